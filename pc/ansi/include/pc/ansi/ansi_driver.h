@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "pc/bios/video.h"
+
+namespace pc::ansi {
+
+// The ANSI console driver on DOS's CON output path. DOS hands it one byte at a time; the
+// cursor is taken from the BIOS data area before every byte and stored back after it.
+class AnsiDriver {
+ public:
+  explicit AnsiDriver(bios::Video& video);
+
+  void Write(uint8_t byte);
+
+  void SetBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
+  uint8_t Attribute() const { return attribute_; }
+  bool LineWrap() const { return lineWrap_; }
+
+ private:
+  using Handler = void (AnsiDriver::*)(uint8_t);
+  enum class State : uint8_t { kText, kEscape, kSequence, kQuoteStart, kQuoted, kCount };
+
+  // Counted from the ESC; past this a sequence ends so a lost terminator cannot swallow a file.
+  static constexpr int kMaxSequenceLength = 512;
+  static constexpr int kMaxParameters = 256;
+
+  static const std::array<Handler, 0x20> kControlHandlers;
+  static const std::array<Handler, 0x80> kSequenceHandlers;
+  static const std::array<Handler, static_cast<size_t>(State::kCount)> kStateHandlers;
+
+  // Text.
+  void Text(uint8_t byte);
+  void Glyph(uint8_t byte);
+  void CarriageReturn(uint8_t);
+  void LineFeed(uint8_t);
+  void Backspace(uint8_t);
+  void Bell(uint8_t);
+  void Escape(uint8_t);
+  void NextRow(int row, int column);
+
+  // Parser states.
+  void EscapeState(uint8_t byte);
+  void SequenceState(uint8_t byte);
+  void QuoteStartState(uint8_t byte);
+  void QuotedState(uint8_t byte);
+  bool Overlong();
+
+  // Bytes inside a control sequence.
+  void Digit(uint8_t byte);
+  void NextParameter(uint8_t);
+  void Ignore(uint8_t);
+  void OpenQuote(uint8_t byte);
+  void EndAsText(uint8_t byte);
+
+  // Commands; each ends the sequence.
+  void CursorUp(uint8_t);
+  void CursorDown(uint8_t);
+  void CursorForward(uint8_t);
+  void CursorBack(uint8_t);
+  void CursorPosition(uint8_t);
+  void EraseDisplay(uint8_t);
+  void EraseLine(uint8_t);
+  void SavePosition(uint8_t);
+  void RestorePosition(uint8_t);
+  void SelectGraphicRendition(uint8_t);
+  void SetMode(uint8_t command);
+  void Discard(uint8_t);
+
+  uint8_t Parameter(int index) const { return index <= last_ ? parameters_[index] : 0; }
+  int Count(int index) const;
+  bios::Cell Blank() const { return {' ', attribute_}; }
+
+  bios::Video& video_;
+  std::function<void()> bellHook_;
+  uint8_t attribute_ = 0x07;
+  bool lineWrap_ = true;
+  int savedRow_ = 0;
+  int savedColumn_ = 0;
+
+  State state_ = State::kText;
+  uint8_t quote_ = 0;
+  // Index of the parameter being built; it wraps like the count of a byte-wide counter.
+  uint8_t last_ = 0;
+  uint16_t length_ = 0;
+  std::array<uint8_t, kMaxParameters> parameters_{};
+};
+
+}  // namespace pc::ansi

@@ -1,0 +1,137 @@
+#include "pc/ansi/ansi_driver.h"
+
+namespace pc::ansi {
+
+namespace {
+constexpr uint8_t kEsc = 0x1B;
+}  // namespace
+
+const std::array<AnsiDriver::Handler, 0x20> AnsiDriver::kControlHandlers = [] {
+  std::array<Handler, 0x20> table{};
+  table.fill(&AnsiDriver::Glyph);
+  table[0x07] = &AnsiDriver::Bell;
+  table[0x08] = &AnsiDriver::Backspace;
+  table[0x0A] = &AnsiDriver::LineFeed;
+  table[0x0D] = &AnsiDriver::CarriageReturn;
+  table[kEsc] = &AnsiDriver::Escape;
+  return table;
+}();
+
+const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::kCount)>
+    AnsiDriver::kStateHandlers = {&AnsiDriver::Text, &AnsiDriver::EscapeState,
+                                  &AnsiDriver::SequenceState, &AnsiDriver::QuoteStartState,
+                                  &AnsiDriver::QuotedState};
+
+AnsiDriver::AnsiDriver(bios::Video& video) : video_(video) {}
+
+void AnsiDriver::Write(uint8_t byte) {
+  // Nearly every byte of real art is a glyph in the text state; keep that path free of calls
+  // through tables.
+  if (state_ == State::kText && byte >= 0x20) [[likely]] {
+    Glyph(byte);
+    return;
+  }
+  (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
+}
+
+void AnsiDriver::Text(uint8_t byte) {
+  if (byte >= 0x20) {
+    Glyph(byte);
+    return;
+  }
+  (this->*kControlHandlers[byte])(byte);
+}
+
+void AnsiDriver::Glyph(uint8_t byte) {
+  int row = video_.CursorRow();
+  int column = video_.CursorColumn();
+  video_.Put(row, column, {byte, attribute_});
+  if (column + 1 < video_.Columns()) {
+    video_.SetCursor(row, column + 1);
+  } else if (lineWrap_) {
+    NextRow(row, 0);
+  }
+}
+
+void AnsiDriver::NextRow(int row, int column) {
+  if (row + 1 < video_.Rows()) {
+    video_.SetCursor(row + 1, column);
+    return;
+  }
+  video_.ScrollUp(Blank());
+  video_.SetCursor(row, column);
+}
+
+void AnsiDriver::CarriageReturn(uint8_t) { video_.SetCursor(video_.CursorRow(), 0); }
+
+void AnsiDriver::LineFeed(uint8_t) { NextRow(video_.CursorRow(), video_.CursorColumn()); }
+
+void AnsiDriver::Backspace(uint8_t) {
+  int column = video_.CursorColumn();
+  if (column > 0) video_.SetCursor(video_.CursorRow(), column - 1);
+}
+
+void AnsiDriver::Bell(uint8_t) {
+  if (bellHook_) bellHook_();
+}
+
+void AnsiDriver::Escape(uint8_t) {
+  state_ = State::kEscape;
+  length_ = 1;
+}
+
+void AnsiDriver::EscapeState(uint8_t byte) {
+  if (byte == kEsc) {
+    length_ = 1;
+    return;
+  }
+  if (byte != '[') {
+    state_ = State::kText;
+    Text(byte);
+    return;
+  }
+  state_ = State::kSequence;
+  length_ = 2;
+  last_ = 0;
+  parameters_[0] = 0;
+}
+
+bool AnsiDriver::Overlong() {
+  if (++length_ <= kMaxSequenceLength) return false;
+  state_ = State::kText;
+  return true;
+}
+
+void AnsiDriver::SequenceState(uint8_t byte) {
+  if (Overlong()) {
+    Text(byte);
+  } else if (byte < kSequenceHandlers.size()) {
+    (this->*kSequenceHandlers[byte])(byte);
+  } else {
+    EndAsText(byte);
+  }
+}
+
+void AnsiDriver::QuoteStartState(uint8_t byte) {
+  if (Overlong()) {
+    Text(byte);
+  } else if (byte == quote_) {
+    state_ = State::kSequence;
+  } else {
+    // The first byte of a string takes the parameter already started; the rest add new ones.
+    parameters_[last_] = byte;
+    state_ = State::kQuoted;
+  }
+}
+
+void AnsiDriver::QuotedState(uint8_t byte) {
+  if (Overlong()) {
+    Text(byte);
+  } else if (byte == quote_) {
+    state_ = State::kSequence;
+  } else {
+    parameters_[++last_] = byte;
+  }
+}
+
+}  // namespace pc::ansi

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/bios/keyboard.h"
+#include "pc/bios/memory.h"
+#include "pc/bios/video.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/host_file.h"
+#include "pc/dos/host_names.h"
+#include "pc/dos/interrupts.h"
+#include "pc/dos/registers.h"
+
+namespace pc::ansi {
+class AnsiDriver;
+}
+
+namespace pc::dos {
+
+// Thrown by function 4Ch: the process has ended and DOS has closed its files.
+struct ProcessEnded {
+  int exitCode;
+};
+
+// Failures DOS is told to meet, each the n-th of its kind in the run, counted from 1.
+struct DosFaults {
+  std::optional<uint64_t> openAt;
+  std::optional<uint64_t> readAt;
+  std::optional<uint64_t> outputWriteAt;
+};
+
+struct DosSetup {
+  std::filesystem::path filesFolder = ".";
+  // Standard output redirected to this sink; null means the console device.
+  std::unique_ptr<OutputSink> standardOutput;
+  DosFaults faults;
+};
+
+constexpr int kHandles = 20;
+constexpr uint16_t kPspCommandTail = 0x80;
+constexpr size_t kMaxCommandTail = 126;
+
+// The command tail a command interpreter builds from arguments: a leading blank, the
+// arguments joined by single blanks, cut to 126 bytes.
+std::string BuildCommandTail(const std::vector<std::string>& arguments);
+
+class Dos {
+ public:
+  Dos(bios::Memory& memory, bios::Video& video, bios::Keyboard& keyboard,
+      InterruptTable& interrupts, ansi::AnsiDriver* driver, DosSetup setup);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  // Points interrupt 21h at this DOS.
+  void Install();
+  // Builds the program segment prefix with its command tail and the standard handles.
+  void CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arguments);
+  uint16_t PspSegment() const { return pspSegment_; }
+
+  void Dispatch(Registers& regs);
+
+  // An entry of the open-file table that handles point at.
+  struct OpenFile;
+
+  void SetBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
+  // The watch runs when the count of display-output requests reaches `at`; it returns the
+  // count at which it wants to run next.
+  void SetOutputWatch(uint64_t at, std::function<uint64_t(uint64_t)> watch);
+  uint64_t OutputRequests() const { return outputRequests_; }
+  uint8_t Column() const { return column_; }
+  // Hands redirected output to the host now, as before the program waits for a key.
+  void FlushStandardOutput();
+  // Closes every handle of the process, as its end does.
+  void CloseAllHandles();
+
+ private:
+  using Handler = void (Dos::*)(Registers&);
+  static const std::array<Handler, 256>& Handlers();
+
+  void Encode(Registers& regs, ServiceResult result);
+  void UnsupportedFunction(Registers& regs);
+  void DisplayOutput(Registers& regs);
+  void GetVersion(Registers& regs);
+  void OpenExisting(Registers& regs);
+  void CloseHandle(Registers& regs);
+  void ReadHandle(Registers& regs);
+  void WriteHandle(Registers& regs);
+  void DeviceControl(Registers& regs);
+  void Terminate(Registers& regs);
+  void GetPsp(Registers& regs);
+
+  ServiceResult Open(const std::string& name, uint8_t accessByte);
+  ServiceResult Close(uint16_t handle);
+  ServiceResult Read(uint16_t handle, std::span<uint8_t> into);
+  ServiceResult Write(uint16_t handle, std::span<const uint8_t> bytes);
+
+  OpenFile* FileOf(uint16_t handle);
+  std::optional<uint16_t> FreeHandle() const;
+  uint16_t AddOpenFile(std::unique_ptr<OpenFile> file);
+  std::string AsciizAt(uint16_t segment, uint16_t offset) const;
+  // Hands a device error to interrupt 24h; true when the handler said to ignore it.
+  bool CriticalErrorIgnored(CriticalError error, bool writing);
+  ServiceResult FailHostIo(const HostIo& io, bool writing);
+
+  void CheckCtrlC();
+  void PutStandardOutput(uint8_t byte);
+  void PutConsole(uint8_t byte);
+  void CountColumn(uint8_t byte);
+  ServiceResult ReadConsole(std::span<uint8_t> into);
+  void ReadConsoleLine();
+  void EchoLineKey(uint8_t character);
+
+  bios::Memory& memory_;
+  bios::Video& video_;
+  bios::Keyboard& keyboard_;
+  InterruptTable& interrupts_;
+  ansi::AnsiDriver* driver_;
+  DosSetup setup_;
+  uint16_t pspSegment_ = 0;
+  std::vector<std::unique_ptr<OpenFile>> openFiles_;
+  std::function<void()> bellHook_;
+  std::function<uint64_t(uint64_t)> outputWatch_;
+  uint64_t outputWatchAt_ = 0;
+  uint64_t outputRequests_ = 0;
+  uint64_t openRequests_ = 0;
+  uint64_t fileReads_ = 0;
+  uint64_t outputBytes_ = 0;
+  uint8_t column_ = 0;
+  std::string consoleLine_;
+  size_t consoleLinePos_ = 0;
+};
+
+}  // namespace pc::dos

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pc/dos/errors.h"
+
+namespace pc::dos {
+
+enum class AccessCode : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+
+// How a host operation ended, in DOS terms: a count, a DOS error, or a critical error (an
+// I/O error of the device, which DOS hands to interrupt 24h).
+struct HostIo {
+  size_t count = 0;
+  DosError error{};
+  bool failed = false;
+  bool critical = false;
+  CriticalError criticalError = CriticalError::GeneralFailure;
+};
+
+// A host file opened by DOS. Reads come from a large host-side chunk, so that the program's
+// small DOS reads do not each cost a system call.
+class HostFile {
+ public:
+  static std::unique_ptr<HostFile> Open(const std::filesystem::path& path, AccessCode access,
+                                        HostIo& status);
+  ~HostFile();
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  HostIo Read(std::span<uint8_t> into);
+  HostIo Write(std::span<const uint8_t> bytes);
+  bool CanRead() const { return access_ != AccessCode::Write; }
+  bool CanWrite() const { return access_ != AccessCode::Read; }
+
+ private:
+  HostFile(int descriptor, AccessCode access) : descriptor_(descriptor), access_(access) {}
+  static constexpr size_t kChunk = 64 * 1024;
+  int descriptor_;
+  AccessCode access_;
+  std::vector<uint8_t> chunk_;
+  size_t chunkPos_ = 0;
+  size_t chunkEnd_ = 0;
+};
+
+// Redirected standard output: bytes are gathered and handed to the host in large writes.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  // False when the host refused bytes; they are lost, as on a failing device.
+  virtual bool Put(uint8_t byte) = 0;
+  virtual bool Flush() = 0;
+};
+
+class DescriptorSink : public OutputSink {
+ public:
+  explicit DescriptorSink(int descriptor) : descriptor_(descriptor) {}
+  ~DescriptorSink() override { Flush(); }
+  bool Put(uint8_t byte) override;
+  bool Flush() override;
+
+ private:
+  static constexpr size_t kBuffer = 64 * 1024;
+  int descriptor_;
+  std::vector<uint8_t> buffer_;
+};
+
+class MemorySink : public OutputSink {
+ public:
+  bool Put(uint8_t byte) override {
+    bytes_.push_back(static_cast<char>(byte));
+    return true;
+  }
+  bool Flush() override { return true; }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace pc::dos

@@ -1,0 +1,146 @@
+#include "open_file.h"
+#include "pc/ansi/ansi_driver.h"
+#include "pc/dos/dos.h"
+
+namespace pc::dos {
+
+namespace {
+constexpr uint8_t kCtrlC = 0x03;
+constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kDelete = 0x7F;
+constexpr size_t kConsoleLineMax = 127;
+}  // namespace
+
+void Dos::DisplayOutput(Registers& regs) {
+  CheckCtrlC();
+  uint8_t byte = Low(regs.dx);
+  if (byte == kTab) {
+    do {
+      PutStandardOutput(' ');
+    } while (column_ % 8 != 0);
+  } else {
+    PutStandardOutput(byte);
+  }
+  if (++outputRequests_ == outputWatchAt_ && outputWatch_) {
+    outputWatchAt_ = outputWatch_(outputRequests_);
+  }
+}
+
+void Dos::CheckCtrlC() {
+  auto head = keyboard_.Peek();
+  if (!head || head->character != kCtrlC) return;
+  keyboard_.Pop();
+  Registers regs;
+  interrupts_.Call(0x23, regs);
+}
+
+void Dos::CountColumn(uint8_t byte) {
+  if (byte == kCarriageReturn) {
+    column_ = 0;
+  } else if (byte == kBackspace) {
+    --column_;
+  } else if (byte >= 0x20 && byte != kDelete) {
+    ++column_;
+  }
+}
+
+void Dos::PutStandardOutput(uint8_t byte) {
+  CountColumn(byte);
+  ++outputBytes_;
+  if (setup_.faults.outputWriteAt && *setup_.faults.outputWriteAt == outputBytes_) {
+    CriticalErrorIgnored(CriticalError::WriteFault, true);
+    return;
+  }
+  OpenFile* out = FileOf(1);
+  if (!out) return;
+  switch (out->kind) {
+    case OpenFile::Kind::Console:
+      PutConsole(byte);
+      return;
+    case OpenFile::Kind::Sink:
+      if (!setup_.standardOutput->Put(byte)) CriticalErrorIgnored(CriticalError::WriteFault, true);
+      return;
+    case OpenFile::Kind::Host: {
+      HostIo io = out->host->Write(std::span<const uint8_t>(&byte, 1));
+      if (io.failed) FailHostIo(io, true);
+      return;
+    }
+    case OpenFile::Kind::Null:
+    case OpenFile::Kind::Unattached:
+      return;
+  }
+}
+
+void Dos::PutConsole(uint8_t byte) {
+  if (driver_) {
+    driver_->Write(byte);
+  } else if (video_.Teletype(byte) && bellHook_) {
+    bellHook_();
+  }
+}
+
+// Reading CON is DOS's buffered line input: keys are echoed, Backspace takes one back,
+// Enter ends the line, which the reads then hand out with CR LF after it.
+ServiceResult Dos::ReadConsole(std::span<uint8_t> into) {
+  if (into.empty()) return ServiceResult::Ok(0);
+  if (consoleLinePos_ >= consoleLine_.size()) ReadConsoleLine();
+  size_t count = std::min(into.size(), consoleLine_.size() - consoleLinePos_);
+  std::copy_n(consoleLine_.begin() + static_cast<std::ptrdiff_t>(consoleLinePos_), count,
+              into.begin());
+  consoleLinePos_ += count;
+  return ServiceResult::Ok(static_cast<uint16_t>(count));
+}
+
+void Dos::ReadConsoleLine() {
+  consoleLine_.clear();
+  consoleLinePos_ = 0;
+  for (;;) {
+    bios::Key key = keyboard_.Read();
+    uint8_t character = key.character;
+    if (character == kCarriageReturn) {
+      PutConsole(kCarriageReturn);
+      PutConsole(kLineFeed);
+      column_ = 0;
+      consoleLine_ += "\r\n";
+      return;
+    }
+    if (character == kCtrlC) {
+      for (uint8_t byte : {uint8_t{'^'}, uint8_t{'C'}, kCarriageReturn, kLineFeed}) PutConsole(byte);
+      column_ = 0;
+      consoleLine_.clear();
+      Registers regs;
+      interrupts_.Call(0x23, regs);
+      continue;
+    }
+    if (character == kBackspace) {
+      if (consoleLine_.empty()) continue;
+      bool control = static_cast<uint8_t>(consoleLine_.back()) < 0x20;
+      consoleLine_.pop_back();
+      for (int i = 0; i < (control ? 2 : 1); ++i) {
+        for (uint8_t byte : {kBackspace, uint8_t{' '}, kBackspace}) PutConsole(byte);
+        --column_;
+      }
+      continue;
+    }
+    if (character == 0 || consoleLine_.size() >= kConsoleLineMax) continue;
+    consoleLine_.push_back(static_cast<char>(character));
+    EchoLineKey(character);
+  }
+}
+
+// Control characters echo as a caret and a letter, as DOS shows ^Z.
+void Dos::EchoLineKey(uint8_t character) {
+  if (character < 0x20) {
+    PutConsole('^');
+    PutConsole(static_cast<uint8_t>(character + 0x40));
+    column_ = static_cast<uint8_t>(column_ + 2);
+  } else {
+    PutConsole(character);
+    ++column_;
+  }
+}
+
+}  // namespace pc::dos

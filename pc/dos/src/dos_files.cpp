@@ -1,0 +1,142 @@
+#include "open_file.h"
+#include "pc/dos/dos.h"
+
+namespace pc::dos {
+
+namespace {
+constexpr uint16_t kPspJft = 0x18;
+constexpr uint8_t kFreeHandle = 0xFF;
+
+Dos::OpenFile::Kind KindOfDevice(DeviceName device) {
+  switch (device) {
+    case DeviceName::Con:
+      return Dos::OpenFile::Kind::Console;
+    case DeviceName::Nul:
+      return Dos::OpenFile::Kind::Null;
+    default:
+      return Dos::OpenFile::Kind::Unattached;
+  }
+}
+}  // namespace
+
+void Dos::OpenExisting(Registers& regs) {
+  Encode(regs, Open(AsciizAt(regs.ds, regs.dx), Low(regs.ax)));
+}
+
+void Dos::CloseHandle(Registers& regs) { Encode(regs, Close(regs.bx)); }
+
+void Dos::ReadHandle(Registers& regs) {
+  Encode(regs, Read(regs.bx, memory_.Span(regs.ds, regs.dx, regs.cx)));
+}
+
+void Dos::WriteHandle(Registers& regs) {
+  Encode(regs, Write(regs.bx, memory_.Span(regs.ds, regs.dx, regs.cx)));
+}
+
+// Function 44h, subfunction 00h only: bit 7 of DX tells a device from a file; for the
+// console bits 0 and 1 mark it as standard input and output.
+void Dos::DeviceControl(Registers& regs) {
+  OpenFile* file = FileOf(regs.bx);
+  if (Low(regs.ax) != 0) return Encode(regs, ServiceResult::Fail(DosError::InvalidFunction));
+  if (!file) return Encode(regs, ServiceResult::Fail(DosError::InvalidHandle));
+  uint16_t info = 0;
+  switch (file->kind) {
+    case OpenFile::Kind::Console:
+      info = 0x80D3;
+      break;
+    case OpenFile::Kind::Null:
+      info = 0x8084;
+      break;
+    case OpenFile::Kind::Unattached:
+      info = 0x80C0;
+      break;
+    case OpenFile::Kind::Host:
+    case OpenFile::Kind::Sink:
+      info = 0x0002;
+      break;
+  }
+  regs.dx = info;
+  Encode(regs, ServiceResult::Ok(info));
+}
+
+ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
+  ++openRequests_;
+  uint8_t accessCode = accessByte & 0x07;
+  if (accessCode > 2) return ServiceResult::Fail(DosError::InvalidAccessCode);
+  if (setup_.faults.openAt && *setup_.faults.openAt == openRequests_) {
+    return FailHostIo(HostIo{0, {}, true, true, CriticalError::DriveNotReady}, false);
+  }
+  std::optional<uint16_t> handle = FreeHandle();
+  if (!handle) return ServiceResult::Fail(DosError::TooManyOpenFiles);
+  ResolvedName where = ResolveName(setup_.filesFolder, name);
+  if (!where.ok) return ServiceResult::Fail(where.error);
+  auto file = std::make_unique<OpenFile>();
+  if (where.device != DeviceName::None) {
+    file->kind = KindOfDevice(where.device);
+  } else {
+    HostIo status;
+    file->host = HostFile::Open(where.path, static_cast<AccessCode>(accessCode), status);
+    if (!file->host) return FailHostIo(status, false);
+    file->kind = OpenFile::Kind::Host;
+  }
+  file->handles = 1;
+  uint16_t index = AddOpenFile(std::move(file));
+  memory_.At(pspSegment_, static_cast<uint16_t>(kPspJft + *handle)) = static_cast<uint8_t>(index);
+  return ServiceResult::Ok(*handle);
+}
+
+ServiceResult Dos::Close(uint16_t handle) {
+  if (!FileOf(handle)) return ServiceResult::Fail(DosError::InvalidHandle);
+  uint8_t& slot = memory_.At(pspSegment_, static_cast<uint16_t>(kPspJft + handle));
+  auto& entry = openFiles_[slot];
+  if (entry->kind == OpenFile::Kind::Sink) FlushStandardOutput();
+  if (--entry->handles == 0) entry.reset();
+  slot = kFreeHandle;
+  return ServiceResult::Ok(0);
+}
+
+ServiceResult Dos::Read(uint16_t handle, std::span<uint8_t> into) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return ServiceResult::Fail(DosError::InvalidHandle);
+  switch (file->kind) {
+    case OpenFile::Kind::Console:
+      return ReadConsole(into);
+    case OpenFile::Kind::Sink:
+      return ServiceResult::Fail(DosError::AccessDenied);
+    case OpenFile::Kind::Null:
+    case OpenFile::Kind::Unattached:
+      return ServiceResult::Ok(0);
+    case OpenFile::Kind::Host:
+      break;
+  }
+  ++fileReads_;
+  if (setup_.faults.readAt && *setup_.faults.readAt == fileReads_) {
+    return FailHostIo(HostIo{0, {}, true, true, CriticalError::ReadFault}, false);
+  }
+  HostIo io = file->host->Read(into);
+  if (io.failed) return FailHostIo(io, false);
+  return ServiceResult::Ok(static_cast<uint16_t>(io.count));
+}
+
+ServiceResult Dos::Write(uint16_t handle, std::span<const uint8_t> bytes) {
+  OpenFile* file = FileOf(handle);
+  if (!file) return ServiceResult::Fail(DosError::InvalidHandle);
+  switch (file->kind) {
+    case OpenFile::Kind::Console:
+      for (uint8_t byte : bytes) PutConsole(byte);
+      return ServiceResult::Ok(static_cast<uint16_t>(bytes.size()));
+    case OpenFile::Kind::Sink:
+      for (uint8_t byte : bytes) PutStandardOutput(byte);
+      return ServiceResult::Ok(static_cast<uint16_t>(bytes.size()));
+    case OpenFile::Kind::Null:
+    case OpenFile::Kind::Unattached:
+      return ServiceResult::Ok(static_cast<uint16_t>(bytes.size()));
+    case OpenFile::Kind::Host:
+      break;
+  }
+  HostIo io = file->host->Write(bytes);
+  if (io.failed) return FailHostIo(io, true);
+  return ServiceResult::Ok(static_cast<uint16_t>(io.count));
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,121 @@
+#include "pc/dos/host_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pc::dos {
+
+namespace {
+
+HostIo Fail(DosError error) { return HostIo{0, error, true, false, {}}; }
+HostIo Critical(CriticalError error) { return HostIo{0, {}, true, true, error}; }
+
+HostIo FromOpenErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return Fail(DosError::FileNotFound);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return Fail(DosError::PathNotFound);
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return Fail(DosError::AccessDenied);
+    case EMFILE:
+    case ENFILE:
+      return Fail(DosError::TooManyOpenFiles);
+    default:
+      return Critical(CriticalError::DriveNotReady);
+  }
+}
+
+int OpenFlags(AccessCode access) {
+  int mode = access == AccessCode::Read ? O_RDONLY : access == AccessCode::Write ? O_WRONLY : O_RDWR;
+  return mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+}
+
+}  // namespace
+
+std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, AccessCode access,
+                                         HostIo& status) {
+  int descriptor = ::open(path.c_str(), OpenFlags(access));
+  if (descriptor < 0) {
+    status = FromOpenErrno(errno);
+    return nullptr;
+  }
+  struct stat info {};
+  bool denied = ::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) ||
+                (access != AccessCode::Read && (info.st_mode & S_IWUSR) == 0);
+  if (denied) {
+    ::close(descriptor);
+    status = Fail(DosError::AccessDenied);
+    return nullptr;
+  }
+  // Opened without blocking so that a pipe with no writer cannot stall the open; reads block.
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  status = HostIo{};
+  return std::unique_ptr<HostFile>(new HostFile(descriptor, access));
+}
+
+HostFile::~HostFile() { ::close(descriptor_); }
+
+HostIo HostFile::Read(std::span<uint8_t> into) {
+  if (!CanRead()) return Fail(DosError::AccessDenied);
+  if (chunkPos_ == chunkEnd_ && !into.empty()) {
+    chunk_.resize(kChunk);
+    ssize_t got;
+    do {
+      got = ::read(descriptor_, chunk_.data(), kChunk);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return errno == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
+    chunkPos_ = 0;
+    chunkEnd_ = static_cast<size_t>(got);
+  }
+  size_t count = std::min(into.size(), chunkEnd_ - chunkPos_);
+  std::memcpy(into.data(), chunk_.data() + chunkPos_, count);
+  chunkPos_ += count;
+  return HostIo{count, {}, false, false, {}};
+}
+
+HostIo HostFile::Write(std::span<const uint8_t> bytes) {
+  if (!CanWrite()) return Fail(DosError::AccessDenied);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == ENOSPC) break;
+    if (put < 0) return Critical(CriticalError::WriteFault);
+    done += static_cast<size_t>(put);
+  }
+  return HostIo{done, {}, false, false, {}};
+}
+
+bool DescriptorSink::Put(uint8_t byte) {
+  buffer_.push_back(byte);
+  return buffer_.size() < kBuffer || Flush();
+}
+
+bool DescriptorSink::Flush() {
+  size_t done = 0;
+  bool ok = true;
+  while (done < buffer_.size()) {
+    ssize_t put = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(put);
+  }
+  buffer_.clear();
+  return ok;
+}
+
+}  // namespace pc::dos

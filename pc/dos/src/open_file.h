@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "pc/dos/dos.h"
+#include "pc/dos/host_file.h"
+
+namespace pc::dos {
+
+// One entry of DOS's open-file table; several handles may share it.
+struct Dos::OpenFile {
+  enum class Kind { Console, Null, Unattached, Host, Sink };
+  Kind kind = Kind::Null;
+  int handles = 0;
+  std::unique_ptr<HostFile> host;
+};
+
+}  // namespace pc::dos

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
+
+namespace pc::runtime {
+class Runtime;
+}
+namespace pc::crt {
+class Crt;
+}
+
+namespace pc::machine {
+
+// The DOS program: it starts the runtime and the console library itself, as a real
+// program's start-up code does, and ends only through the runtime's program end.
+using Program = std::function<void(runtime::Runtime&, crt::Crt&)>;
+
+// Where DOS standard output goes: the console (CON, through the ANSI driver or the BIOS
+// teletype), a byte buffer kept for the outcome, or an open host descriptor.
+enum class StandardOutputKind { Console, Memory, HostDescriptor };
+
+struct StandardOutput {
+  StandardOutputKind kind = StandardOutputKind::Console;
+  int hostDescriptor = -1;
+};
+
+// Failures the machine injects, each counted from 1 over the whole run: the n-th open
+// request, the n-th read request on a file, the n-th byte written to standard output.
+struct Faults {
+  std::optional<uint64_t> openAt;
+  std::optional<uint64_t> readAt;
+  std::optional<uint64_t> outputWriteAt;
+};
+
+// A key the machine gives the program at a key wait; the break key is not a key code but
+// the keyboard's Ctrl-Break.
+struct ScriptKey {
+  bios::Key key;
+  bool isBreak = false;
+};
+
+struct MachineConfig {
+  int columns = 80;
+  int rows = 25;
+  uint8_t videoMode = 3;
+  // The screen as the program finds it: columns * rows cells, or empty for blanks in 07h.
+  std::vector<bios::Cell> startCells;
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  std::filesystem::path filesFolder = ".";
+  // Host arguments, joined into the DOS command tail as a command interpreter builds it.
+  std::vector<std::string> arguments;
+  bool ansiDriver = true;
+  std::vector<bios::Key> typeAhead;  // in the type-ahead ring before the program starts
+  std::vector<ScriptKey> keys;       // one for each key wait, in order
+  std::optional<uint64_t> ctrlCAfterOutput;      // Ctrl-C typed after n output bytes
+  std::optional<uint64_t> breakAfterOutput;      // Ctrl-Break pressed after n output bytes
+  StandardOutput standardOutput;
+  Faults faults;
+};
+
+class Machine;
+
+// What a front end plugs into the machine. Every call happens on the program's thread.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The program waits for a key and none is typed ahead. A host may show the screen and
+  // push a key or press break; if the ring is still empty afterwards the machine takes the
+  // next configured key, or stops the run as waiting for a key.
+  virtual void AtKeyWait(Machine& machine) = 0;
+  // Called every PollInterval() bytes of DOS output and console writes (0: never), for a
+  // host that paints while output streams, paces it, or feeds keys typed meanwhile.
+  virtual uint64_t PollInterval() const { return 0; }
+  virtual void Poll(Machine&) {}
+  virtual void Bell() {}
+};
+
+struct Outcome {
+  std::optional<int> exitCode;  // empty when the run stopped waiting for a key
+  bool waitingForKey = false;
+  bios::Video screen{80, 25, 3};
+  uint8_t attribute = 0x07;  // the console library's current text attribute
+  std::string standardOutput;  // the bytes of DOS standard output, when kept in memory
+  bool vectorsRestored = false;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Runs the program once on this PC; a machine runs one program.
+  Outcome Run(const Program& program, Host* host = nullptr);
+
+  bios::Video& Video();
+  bios::Keyboard& Keyboard();
+  uint8_t TextAttribute() const;
+  // Bytes written by DOS display output so far.
+  uint64_t OutputBytes() const;
+  const MachineConfig& Config() const;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace pc::machine

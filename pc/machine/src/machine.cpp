@@ -1,0 +1,174 @@
+#include "pc/machine/machine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "pc/ansi/ansi_driver.h"
+#include "pc/bios/memory.h"
+#include "pc/crt/crt.h"
+#include "pc/dos/dos.h"
+#include "pc/runtime/runtime.h"
+
+namespace pc::machine {
+
+namespace {
+constexpr uint16_t kPspSegment = 0x0800;
+constexpr uint16_t kDataSegment = 0x1000;
+constexpr bios::Key kCtrlCKey{0x03, 0x2E};
+constexpr uint64_t kConsoleWritesPerPoll = 16;
+
+// Thrown out of a key wait when no key is left to give: the run stops where it stands.
+struct KeysExhausted {};
+
+std::unique_ptr<dos::OutputSink> MakeSink(const StandardOutput& output, dos::MemorySink*& memory) {
+  switch (output.kind) {
+    case StandardOutputKind::Memory: {
+      auto sink = std::make_unique<dos::MemorySink>();
+      memory = sink.get();
+      return sink;
+    }
+    case StandardOutputKind::HostDescriptor:
+      return std::make_unique<dos::DescriptorSink>(output.hostDescriptor);
+    case StandardOutputKind::Console:
+      break;
+  }
+  return nullptr;
+}
+}  // namespace
+
+struct Machine::Parts {
+  explicit Parts(MachineConfig machineConfig)
+      : config(std::move(machineConfig)), video(config.columns, config.rows, config.videoMode) {
+    if (config.ansiDriver) driver = std::make_unique<ansi::AnsiDriver>(video);
+    dos::DosSetup setup;
+    setup.filesFolder = config.filesFolder;
+    setup.standardOutput = MakeSink(config.standardOutput, memorySink);
+    setup.faults = {config.faults.openAt, config.faults.readAt, config.faults.outputWriteAt};
+    dos = std::make_unique<dos::Dos>(memory, video, keyboard, interrupts, driver.get(),
+                                     std::move(setup));
+    runtime = std::make_unique<runtime::Runtime>(memory, interrupts, kPspSegment, kDataSegment);
+    crt = std::make_unique<crt::Crt>(video, keyboard, *runtime);
+  }
+
+  MachineConfig config;
+  bios::Memory memory;
+  bios::Video video;
+  bios::Keyboard keyboard;
+  dos::InterruptTable interrupts;
+  std::unique_ptr<ansi::AnsiDriver> driver;
+  dos::MemorySink* memorySink = nullptr;
+  std::unique_ptr<dos::Dos> dos;
+  std::unique_ptr<runtime::Runtime> runtime;
+  std::unique_ptr<crt::Crt> crt;
+  Host* host = nullptr;
+  size_t nextKey = 0;
+  uint64_t nextPoll = 0;
+  uint64_t consoleWrites = 0;
+  bool ran = false;
+};
+
+Machine::Machine(MachineConfig config) : parts_(std::make_unique<Parts>(std::move(config))) {
+  auto& p = *parts_;
+  if (p.config.startCells.size() == p.video.Cells().size()) {
+    for (int row = 0; row < p.video.Rows(); ++row) {
+      for (int column = 0; column < p.video.Columns(); ++column) {
+        p.video.Put(row, column, p.config.startCells[static_cast<size_t>(row * p.video.Columns() + column)]);
+      }
+    }
+  }
+  p.video.SetCursor(p.config.cursorRow, p.config.cursorColumn);
+}
+
+Machine::~Machine() = default;
+
+bios::Video& Machine::Video() { return parts_->video; }
+bios::Keyboard& Machine::Keyboard() { return parts_->keyboard; }
+uint8_t Machine::TextAttribute() const { return parts_->crt->TextAttr(); }
+uint64_t Machine::OutputBytes() const { return parts_->dos->OutputRequests(); }
+const MachineConfig& Machine::Config() const { return parts_->config; }
+
+namespace {
+
+void GiveKey(Machine& machine, Host* host, const std::vector<ScriptKey>& keys, size_t& nextKey) {
+  if (host) host->AtKeyWait(machine);
+  if (!machine.Keyboard().Empty()) return;
+  if (nextKey >= keys.size()) throw KeysExhausted{};
+  const ScriptKey& next = keys[nextKey++];
+  if (next.isBreak) {
+    machine.Keyboard().PressBreak();
+  } else {
+    machine.Keyboard().Push(next.key);
+  }
+}
+
+// The next output count at which something is due: a scripted Ctrl-C or break, or a poll.
+uint64_t NextOutputEvent(const MachineConfig& config, uint64_t now, uint64_t nextPoll) {
+  uint64_t next = UINT64_MAX;
+  for (const auto& at : {config.ctrlCAfterOutput, config.breakAfterOutput}) {
+    if (at && *at > now) next = std::min(next, *at);
+  }
+  if (nextPoll > now) next = std::min(next, nextPoll);
+  return next == UINT64_MAX ? 0 : next;
+}
+
+}  // namespace
+
+Outcome Machine::Run(const Program& program, Host* host) {
+  auto& p = *parts_;
+  if (p.ran) throw std::logic_error("a machine runs one program");
+  p.ran = true;
+  p.host = host;
+  p.keyboard.SetWaitHook([this, &p] { GiveKey(*this, p.host, p.config.keys, p.nextKey); });
+  p.keyboard.SetBreakHook([&p] {
+    dos::Registers regs;
+    p.interrupts.Call(0x1B, regs);
+  });
+  auto bell = [&p] {
+    if (p.host) p.host->Bell();
+  };
+  p.dos->SetBellHook(bell);
+  if (p.driver) p.driver->SetBellHook(bell);
+
+  uint64_t pollInterval = host ? host->PollInterval() : 0;
+  p.nextPoll = pollInterval;
+  auto atOutput = [this, &p, pollInterval](uint64_t now) {
+    if (p.config.ctrlCAfterOutput == now) p.keyboard.Push(kCtrlCKey);
+    if (p.config.breakAfterOutput == now) p.keyboard.PressBreak();
+    if (pollInterval != 0 && now >= p.nextPoll) {
+      p.nextPoll = now + pollInterval;
+      p.host->Poll(*this);
+    }
+    return NextOutputEvent(p.config, now, p.nextPoll);
+  };
+  if (pollInterval != 0) {
+    p.crt->SetWriteHook([this, &p] {
+      if (++p.consoleWrites % kConsoleWritesPerPoll == 0) p.host->Poll(*this);
+    });
+  }
+
+  for (const auto& key : p.config.typeAhead) p.keyboard.Push(key);
+  if (p.config.ctrlCAfterOutput == 0u) p.keyboard.Push(kCtrlCKey);
+  p.dos->Install();
+  p.dos->CreateProcess(kPspSegment, p.config.arguments);
+  p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
+  const auto vectorsBefore = p.interrupts.All();
+  if (p.config.breakAfterOutput == 0u) p.keyboard.PressBreak();
+
+  Outcome outcome;
+  try {
+    program(*p.runtime, *p.crt);
+    p.runtime->Halt(0);
+  } catch (const dos::ProcessEnded& ended) {
+    outcome.exitCode = ended.exitCode;
+  } catch (const KeysExhausted&) {
+    outcome.waitingForKey = true;
+  }
+  p.dos->FlushStandardOutput();
+  outcome.screen = p.video;
+  outcome.attribute = p.crt->TextAttr();
+  if (p.memorySink) outcome.standardOutput = p.memorySink->Bytes();
+  outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.All() == vectorsBefore;
+  return outcome;
+}
+
+}  // namespace pc::machine

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc::runtime {
+
+class Runtime;
+struct TextFile;
+
+constexpr uint16_t kTextBufferSize = 128;
+constexpr size_t kMaxFileName = 79;
+
+enum class OpenState : uint16_t { Closed = 0xD7B0, Input = 0xD7B1, Output = 0xD7B2, InOut = 0xD7B3 };
+
+// Runtime error codes left pending by file operations.
+enum class IoError : uint16_t {
+  FileNotOpen = 103,
+  NotOpenForInput = 104,
+  NotOpenForOutput = 105,
+  CriticalBase = 150,
+};
+
+// How a text file's buffer reaches its device. The runtime's own driver goes through DOS
+// handles; the console library installs one for the screen and the keyboard.
+class TextDriver {
+ public:
+  virtual ~TextDriver() = default;
+  // False, with the file error pending, when the open failed.
+  virtual bool Open(Runtime& runtime, TextFile& file) = 0;
+  // Input: refill the buffer. Output: hand out what the buffer holds.
+  virtual void InOut(Runtime& runtime, TextFile& file) = 0;
+  // Runs at the end of every write statement.
+  virtual void Flush(Runtime& runtime, TextFile& file) = 0;
+  virtual void Close(Runtime& runtime, TextFile& file) = 0;
+};
+
+// A text-file variable with its 128-byte buffer in the program's data segment.
+struct TextFile {
+  uint16_t handle = 0;
+  OpenState mode = OpenState::Closed;
+  std::string name;  // at most 79 characters
+  uint16_t bufferOffset = 0;
+  uint8_t* buffer = nullptr;
+  uint16_t bufPos = 0;
+  uint16_t bufEnd = 0;
+  TextDriver* driver = nullptr;
+};
+
+// An untyped file: a DOS handle opened with the runtime's file mode.
+struct DataFile {
+  uint16_t handle = 0;
+  OpenState mode = OpenState::Closed;
+  std::string name;
+};
+
+}  // namespace pc::runtime

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/bios/memory.h"
+#include "pc/dos/interrupts.h"
+#include "pc/dos/registers.h"
+#include "pc/runtime/files.h"
+
+namespace pc::runtime {
+
+// The program's runtime library: start and end, the command line from the PSP, text and
+// untyped files with the one pending file error, and the Ctrl-C and critical-error handlers.
+class Runtime {
+ public:
+  Runtime(bios::Memory& memory, dos::InterruptTable& interrupts, uint16_t pspSegment,
+          uint16_t dataSegment);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Records the command tail, takes over interrupts 23h and 24h, opens Input and Output.
+  void Start();
+
+  int ParamCount() const;
+  // Argument 1 and up; an index past the count gives the empty text.
+  std::string ParamStr(int index) const;
+
+  TextFile& Input() { return input_; }
+  TextFile& Output() { return output_; }
+
+  void Assign(TextFile& file, std::string_view name);
+  void Reset(TextFile& file);
+  void Close(TextFile& file);
+  bool Eof(TextFile& file);
+  bool Eoln(TextFile& file);
+  uint8_t ReadChar(TextFile& file);
+  void ReadLn(TextFile& file);
+  void Write(TextFile& file, uint8_t character, int width = 0);
+  void Write(TextFile& file, std::string_view text, int width = 0);
+  void WriteLn(TextFile& file);
+
+  void Assign(DataFile& file, std::string_view name);
+  // Opens the existing file with the access code in FileMode().
+  void Reset(DataFile& file);
+  void Close(DataFile& file);
+  uint8_t& FileMode() { return fileMode_; }
+
+  // Takes the pending file error and clears it.
+  int IoResult();
+  bool IoErrorPending() const { return ioError_ != 0; }
+  void SetIoError(int code) { ioError_ = code; }
+
+  void AddExitProc(std::function<void()> procedure);
+  // Ends the program: exit procedures, Input and Output closed, vectors given back, then
+  // DOS function 4Ch. Never returns.
+  [[noreturn]] void Halt(int exitCode);
+
+  void Intr(uint8_t number, dos::Registers& regs);
+  void MsDos(dos::Registers& regs) { Intr(0x21, regs); }
+  dos::InterruptVector GetIntVec(uint8_t number) const;
+  void SetIntVec(uint8_t number, dos::InterruptVector vector);
+
+  bios::Memory& Memory() { return memory_; }
+  uint16_t DataSegment() const { return dataSegment_; }
+  // Reserves bytes in the data segment; the program's variables never move.
+  uint16_t AllocateData(uint16_t size);
+
+  // A DOS request through interrupt 21h that records a failure as the pending file error,
+  // as 150 plus the critical-error number when interrupt 24h failed it. False on failure.
+  bool DosCall(dos::Registers& regs);
+  // Copies a name, cut to 79 characters, and its zero byte into the data segment for a DOS
+  // request; gives the offset.
+  uint16_t PlaceName(std::string_view name);
+
+ private:
+  bool TextReady(TextFile& file, OpenState mode, IoError notReady);
+  bool FillBuffer(TextFile& file);
+  void PutText(TextFile& file, uint8_t character);
+  void EndWrite(TextFile& file);
+  void CtrlCHandler(dos::Registers& regs);
+  void CriticalErrorHandler(dos::Registers& regs);
+
+  bios::Memory& memory_;
+  dos::InterruptTable& interrupts_;
+  uint16_t pspSegment_;
+  uint16_t dataSegment_;
+  uint16_t dataTop_ = 0;
+  uint16_t nameOffset_ = 0;
+  std::vector<std::pair<uint8_t, dos::InterruptVector>> savedVectors_;
+  std::vector<std::function<void()>> exitProcs_;
+  std::unique_ptr<TextDriver> dosDriver_;
+  TextFile input_;
+  TextFile output_;
+  uint8_t fileMode_ = 2;
+  int ioError_ = 0;
+  int criticalError_ = -1;
+  bool halting_ = false;
+};
+
+}  // namespace pc::runtime

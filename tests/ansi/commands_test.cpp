@@ -1,0 +1,143 @@
+// Cursor, erase, save/restore, mode and attribute commands.
+#include <gtest/gtest.h>
+
+#include "screen.h"
+
+namespace pc::ansi::testing {
+namespace {
+
+using bios::Cell;
+
+struct MoveCase {
+  std::string bytes;
+  Position cursor;
+};
+
+// Every case starts at (10,10) on 80x25.
+const MoveCase kMoveCases[] = {
+    {Csi("3A"), {7, 10}},      {Csi("A"), {9, 10}},       {Csi("0A"), {9, 10}},
+    {Csi("20A"), {0, 10}},     {Csi("2;5A"), {8, 10}},    {Csi("3B"), {13, 10}},
+    {Csi("99B"), {24, 10}},    {Csi("5C"), {10, 15}},     {Csi("255C"), {10, 79}},
+    {Csi("5D"), {10, 5}},      {Csi("40D"), {10, 0}},     {Csi("H"), {0, 0}},
+    {Csi("3H"), {2, 0}},       {Csi(";5H"), {0, 4}},      {Csi("25;80H"), {24, 79}},
+    {Csi("26;1H"), {10, 10}},  {Csi("255;1H"), {10, 10}}, {Csi("5;10f"), {4, 9}},
+    {Csi("=5;?10H"), {4, 9}},  {Csi("1q"), {10, 10}},     {Csi("5;5R"), {10, 10}},
+};
+
+class MoveTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveTest, StopsAtScreenEdges) {
+  Screen screen;
+  screen.video.SetCursor(10, 10);
+  screen.Write(GetParam().bytes);
+  EXPECT_EQ(screen.Cursor(), GetParam().cursor);
+  EXPECT_TRUE(screen.Text().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, MoveTest, ::testing::ValuesIn(kMoveCases));
+
+TEST(Position, RowLimitIsTheRealRowCount) {
+  Screen screen(80, 50);
+  screen.Write(Csi("50;1H"));
+  EXPECT_EQ(screen.Cursor(), (Position{49, 0}));
+  screen.Write(Csi("51;3H"));
+  EXPECT_EQ(screen.Cursor(), (Position{49, 0}));
+}
+
+TEST(Erase, DisplayBecomesSpacesInAttributeAndCursorGoesHome) {
+  Screen screen;
+  screen.Write("some text\r\nmore" + Csi("1;37;44m") + Csi("6;6H") + Csi("1J"));
+  EXPECT_EQ(screen.driver.Attribute(), 0x1F);
+  EXPECT_EQ(Uniform(screen.video.Cells()), (Cell{' ', 0x1F}));
+  EXPECT_EQ(screen.Cursor(), (Position{0, 0}));
+}
+
+TEST(Erase, LineClearsFromCursorToRowEndInAttribute) {
+  Screen screen;
+  screen.Write(Csi("4;1H") + "0123456789\r\nnext" + Csi("44m") + Csi("4;6H") + Csi("2K"));
+  EXPECT_EQ(screen.Text(), (std::vector<std::string>{"", "", "", "01234", "next"}));
+  EXPECT_EQ(screen.video.At(3, 4), (Cell{'4', 0x07}));
+  EXPECT_EQ(Uniform(screen.video.Row(3).subspan(5)), (Cell{' ', 0x17}));
+  EXPECT_EQ(screen.Cursor(), (Position{3, 5}));
+}
+
+TEST(SavedPosition, RestoresTheOneSlotStartingAtHome) {
+  Screen screen;
+  screen.Write(Csi("5;5H") + Csi("u"));
+  EXPECT_EQ(screen.Cursor(), (Position{0, 0}));
+  screen.Write(Csi("5;10H") + Csi("s") + Csi("20;20H") + Csi("u"));
+  EXPECT_EQ(screen.Cursor(), (Position{4, 9}));
+  screen.Write(Csi("7;7H") + Csi("s") + Csi("H") + Csi("u"));
+  EXPECT_EQ(screen.Cursor(), (Position{6, 6}));
+}
+
+TEST(SavedPosition, RestoreIsClampedAfterScreenNarrows) {
+  Screen screen;
+  screen.Write(Csi("20;70H") + Csi("s"));
+  screen.video.SetMode(1);
+  ASSERT_EQ(screen.video.Columns(), 40);
+  screen.Write(Csi("u"));
+  EXPECT_EQ(screen.Cursor(), (Position{19, 39}));
+}
+
+struct ModeCase {
+  std::string bytes;
+  bool lineWrap;
+};
+
+const ModeCase kModeCases[] = {
+    {Csi("7l"), false},
+    {Csi("=7l"), false},
+    {Csi("?7l"), false},
+    {Csi("7l") + Csi("?7h"), true},
+    {Csi("7l") + Csi("=7h"), true},
+    {Csi("7l") + Csi("3h"), false},
+    {Csi("17l"), true},
+};
+
+class ModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ModeTest, OnlyModeSevenChangesLineWrap) {
+  Screen screen;
+  screen.Write(GetParam().bytes);
+  EXPECT_EQ(screen.driver.LineWrap(), GetParam().lineWrap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, ModeTest, ::testing::ValuesIn(kModeCases));
+
+TEST(Mode, VideoModeRequestsLeaveScreenAlone) {
+  Screen screen;
+  screen.Write("art" + Csi("?33h") + Csi("=1h") + Csi("2l") + Csi("=3h"));
+  EXPECT_EQ(screen.Text(), std::vector<std::string>{"art"});
+  EXPECT_EQ(screen.video.Mode(), 3);
+  EXPECT_EQ(screen.video.Columns(), 80);
+  EXPECT_EQ(screen.Cursor(), (Position{0, 3}));
+}
+
+struct AttributeCase {
+  const char* parameters;
+  uint8_t attribute;
+};
+
+// Every case starts from 07h.
+const AttributeCase kAttributeCases[] = {
+    {"", 0x07},         {"0", 0x07},       {"1", 0x0F},          {"4", 0x01},
+    {"5", 0x87},        {"7", 0x70},       {"8", 0x00},          {"1;7", 0x78},
+    {"5;8", 0x80},      {"1;5;8", 0x88},   {"31", 0x04},         {"37;44", 0x17},
+    {"5;41", 0xC7},     {"1;0;4", 0x01},   {"1;33;44", 0x1E},    {"1;33;44;7", 0x78},
+    {"1;33;44;7;8", 0x08}, {"1;5;47;30", 0xF8}, {"38;5;196", 0x87}, {"2;3;22;25;27", 0x07},
+    {"39;49;90;107", 0x07}, {"1;44;", 0x07},
+};
+
+class AttributeTest : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(AttributeTest, AppliesEachValueInOrder) {
+  Screen screen;
+  screen.Write(Csi(std::string(GetParam().parameters) + "m"));
+  EXPECT_EQ(screen.driver.Attribute(), GetParam().attribute) << GetParam().parameters;
+}
+
+INSTANTIATE_TEST_SUITE_P(Driver, AttributeTest, ::testing::ValuesIn(kAttributeCases));
+
+}  // namespace
+}  // namespace pc::ansi::testing

@@ -1,0 +1,62 @@
+#include "pc/dos/registers.h"
+#include "program.h"
+#include "viewer/vuepage.h"
+
+namespace viewer {
+
+namespace {
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kEscape = 27;
+constexpr uint8_t kDisplayOutput = 0x02;
+}  // namespace
+
+// A fetch that failed outside the end-of-file test leaves the reader answering as if more
+// followed; the display takes that pending error for the end of the file so it always ends.
+bool Program::ViewEnded() { return runtime_.Eof(viewFile) || runtime_.IoErrorPending(); }
+
+void Program::ShowFile() {
+  runtime_.Assign(viewFile, fileName.View().substr(0, fileutil::FileNameText::kOpenLength));
+  runtime_.Reset(viewFile);
+  if (runtime_.IoResult() != 0) {
+    WriteMessage(kFileErrorText);
+    runtime_.Halt(kExitNormal);
+  }
+  while (!ViewEnded()) {
+    while (!runtime_.Eoln(viewFile)) {
+      currentChar = runtime_.ReadChar(viewFile);
+      PutFileChar(currentChar);
+    }
+    runtime_.ReadLn(viewFile);
+    runtime_.WriteLn(runtime_.Output());
+    if (++lineCount == kPageLines) PausePage();
+  }
+  runtime_.Close(viewFile);
+  crt_.TextColor(pc::crt::kLightGray);
+  runtime_.Halt(kExitNormal);
+}
+
+void Program::PutFileChar(uint8_t ch) {
+  if (ch == kLineFeed) {
+    runtime_.Write(runtime_.Output(), ch, 0);
+    return;
+  }
+  pc::dos::Registers regs;
+  pc::dos::SetHigh(regs.ax, kDisplayOutput);
+  pc::dos::SetLow(regs.dx, ch);
+  runtime_.Intr(0x21, regs);
+}
+
+void Program::PausePage() {
+  crt_.TextColor(pc::crt::kRed);
+  runtime_.WriteLn(runtime_.Output());
+  runtime_.Write(runtime_.Output(), kPromptText);
+  uint8_t keyCode = crt_.ReadKey();
+  if (keyCode == kEscape) {
+    runtime_.Close(viewFile);
+    runtime_.Halt(kExitNormal);
+  }
+  crt_.ClrScr();
+  lineCount = 0;
+}
+
+}  // namespace viewer

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "fileutil/file_name_text.h"
+#include "pc/crt/crt.h"
+#include "pc/runtime/runtime.h"
+
+namespace viewer {
+
+// The program's static variables and its routines.
+class Program {
+ public:
+  Program(pc::runtime::Runtime& runtime, pc::crt::Crt& crt) : runtime_(runtime), crt_(crt) {}
+
+  [[noreturn]] void Run();
+
+ private:
+  void ReadCommandLine();
+  void WriteMessage(std::string_view text);
+  [[noreturn]] void ShowFile();
+  void PutFileChar(uint8_t ch);
+  void PausePage();
+  bool ViewEnded();
+
+  pc::runtime::Runtime& runtime_;
+  pc::crt::Crt& crt_;
+  fileutil::FileNameText fileName;
+  int16_t lineCount = 0;
+  pc::runtime::TextFile viewFile;
+  uint8_t currentChar = 0;
+};
+
+}  // namespace viewer
