@@ -6,8 +6,6 @@
 namespace pc::ansi::testing {
 namespace {
 
-std::string Repeat(char c, int count) { return std::string(static_cast<size_t>(count), c); }
-
 struct ParserCase {
   const char* name;
   std::string bytes;
@@ -45,8 +43,7 @@ TEST_P(ParserCaseTest, StaysBounded) {
   EXPECT_EQ(screen.driver.Attribute(), c.attribute);
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, ParserCaseTest, ::testing::ValuesIn(kParserCases),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(Driver, ParserCaseTest, ::testing::ValuesIn(kParserCases), CaseName{});
 
 TEST(Parser, ReturnsToTextAfterEveryBoundedSequence) {
   Screen screen;

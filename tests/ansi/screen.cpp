@@ -17,7 +17,9 @@ std::ostream& operator<<(std::ostream& out, const Position& position) {
   return out << "(" << position.row << "," << position.column << ")";
 }
 
-std::string Csi(std::string_view rest) { return "\x1b[" + std::string(rest); }
+std::string Csi(std::string_view rest) {
+  return "\x1b[" + std::string(rest);
+}
 
 std::optional<bios::Cell> Uniform(std::span<const bios::Cell> cells) {
   if (cells.empty()) return std::nullopt;

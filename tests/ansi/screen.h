@@ -33,6 +33,10 @@ struct CaseName {
   }
 };
 
+inline std::string Repeat(char c, int count) {
+  return std::string(static_cast<size_t>(count), c);
+}
+
 // "\x1b[" followed by the given bytes.
 std::string Csi(std::string_view rest);
 

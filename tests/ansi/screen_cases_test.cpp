@@ -14,8 +14,6 @@ struct ScreenCase {
   uint8_t attribute = 0x07;
 };
 
-std::string Repeat(char c, int count) { return std::string(static_cast<size_t>(count), c); }
-
 const ScreenCase kScreenCases[] = {
     {"FullRowWrapsAtOnce", Repeat('A', 80) + "B", {Repeat('A', 80), "B"}, {1, 1}},
     {"FullRowThenCrLfLeavesBlankRow",
@@ -27,7 +25,11 @@ const ScreenCase kScreenCases[] = {
      {Repeat('a', 79) + "c"},
      {0, 79}},
     {"LineFeedKeepsColumn", "A\nB", {"A", " B"}, {1, 2}},
-    {"EscThenOtherByteShowsTheByte", "\x1b" "x", {"x"}, {0, 1}},
+    {"EscThenOtherByteShowsTheByte",
+     "\x1b"
+     "x",
+     {"x"},
+     {0, 1}},
     {"UnknownFinalIsPrinted", Csi("5x"), {"x"}, {0, 1}},
     {"FinalsAreCaseSensitive", Csi("2a") + Csi("3h") + Csi("1j"), {"aj"}, {0, 2}},
     {"ControlByteActsInsideSequence", Csi("1") + "\n2m", {"", "2m"}, {1, 2}},
@@ -57,8 +59,7 @@ TEST_P(ScreenCaseTest, LeavesScreenCursorAndAttribute) {
   EXPECT_EQ(screen.driver.Attribute(), c.attribute);
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, ScreenCaseTest, ::testing::ValuesIn(kScreenCases),
-                         CaseName{});
+INSTANTIATE_TEST_SUITE_P(Driver, ScreenCaseTest, ::testing::ValuesIn(kScreenCases), CaseName{});
 
 }  // namespace
 }  // namespace pc::ansi::testing

@@ -62,9 +62,13 @@ void AnsiDriver::NextRow(int row, int column) {
   video_.SetCursor(row, column);
 }
 
-void AnsiDriver::CarriageReturn(uint8_t) { video_.SetCursor(video_.CursorRow(), 0); }
+void AnsiDriver::CarriageReturn(uint8_t) {
+  video_.SetCursor(video_.CursorRow(), 0);
+}
 
-void AnsiDriver::LineFeed(uint8_t) { NextRow(video_.CursorRow(), video_.CursorColumn()); }
+void AnsiDriver::LineFeed(uint8_t) {
+  NextRow(video_.CursorRow(), video_.CursorColumn());
+}
 
 void AnsiDriver::Backspace(uint8_t) {
   int column = video_.CursorColumn();

@@ -63,6 +63,8 @@ void AnsiDriver::SetMode(uint8_t command) {
   if (Parameter(0) == 7) lineWrap_ = command == 'h';
 }
 
-void AnsiDriver::Discard(uint8_t) { state_ = State::kText; }
+void AnsiDriver::Discard(uint8_t) {
+  state_ = State::kText;
+}
 
 }  // namespace pc::ansi
