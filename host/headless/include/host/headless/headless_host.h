@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "host/headless/snapshot.h"
+#include "pc/machine/machine.h"
+
+namespace host::headless {
+
+// The run ended because the program waited for a key and none of the scripted keys was left.
+constexpr int kOutOfKeysStatus = 3;
+// A snapshot could not be written.
+constexpr int kSnapshotFailedStatus = 74;
+
+struct HeadlessOptions {
+  SnapshotFormat format = SnapshotFormat::Text;
+  // Each screen to DIR/screen-NN.EXT instead of the output stream.
+  std::optional<std::filesystem::path> outFolder;
+  bool brightBackgrounds = false;
+  // Names the command in messages.
+  std::string programName = "vuepage-pc";
+};
+
+// Writes the screen at every key wait ("screen N pause") and, when told, at the end
+// ("screen N end"), to the output stream after that line, or to a numbered file.
+class HeadlessHost : public pc::machine::Host {
+ public:
+  HeadlessHost(HeadlessOptions options, std::ostream& out);
+
+  void AtKeyWait(pc::machine::Machine& machine) override;
+  void WriteEnd(const ScreenImage& screen);
+
+  int ScreensWritten() const { return screens_; }
+  int KeyWaits() const { return keyWaits_; }
+  // The first failure to write a snapshot, if any; later screens are still attempted.
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Write(const ScreenImage& screen, std::string_view kind);
+
+  HeadlessOptions options_;
+  std::ostream& out_;
+  int screens_ = 0;
+  int keyWaits_ = 0;
+  std::string error_;
+};
+
+struct HeadlessResult {
+  // The program's exit code, kOutOfKeysStatus, or kSnapshotFailedStatus.
+  int status = 0;
+  pc::machine::Outcome outcome;
+  int screens = 0;
+};
+
+// Runs the program on a PC built from `config`, writing the screens to `out` (or the
+// folder) and any message to `err`.
+HeadlessResult RunHeadless(const HeadlessOptions& options, pc::machine::MachineConfig config,
+                           const pc::machine::Program& program, std::ostream& out,
+                           std::ostream& err);
+
+}  // namespace host::headless

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/headless/parsed.h"
+#include "host/headless/screen_image.h"
+
+namespace host::headless {
+
+// The forms a screen is written in; docs/snapshots.md describes each.
+enum class SnapshotFormat { Text, Cells, Ansi, Html };
+
+std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name);
+// The file name extension of a form: txt, cells, ans, html.
+std::string_view SnapshotExtension(SnapshotFormat format);
+
+struct SnapshotStyle {
+  // The blink bit as a bright background instead of blinking (ansi and html).
+  bool brightBackgrounds = false;
+  // The page title (html).
+  std::string title = "vuepage screen";
+};
+
+// text: the compact form tests and people compare.
+//   cursor ROW COL attr HH
+//   one line per row: its glyphs in UTF-8, trailing blanks (00h, 20h) trimmed
+//   ROW: one symbol per cell, for each row not all in the most common attribute, with
+//        trailing cells in that attribute trimmed and that attribute shown as '.'
+//   legend . HH a HH b HH ...
+// The other attributes get a-z, A-Z, 0-9, then U+00C0 onwards, in order of first use.
+std::string TextSnapshot(const ScreenImage& screen);
+// cells: the raw video memory. `cursor ROW COL attr HH`, then per row each cell as four
+// upper-case hex digits (character, attribute), separated by single blanks.
+std::string CellsSnapshot(const ScreenImage& screen);
+// ansi: 24-bit SGR colours and UTF-8 glyphs for cat; every row ends in SGR 0.
+std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style = {});
+// html: a self-contained page in the VGA palette, the cursor cell underlined.
+std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style = {});
+
+std::string Snapshot(SnapshotFormat format, const ScreenImage& screen,
+                     const SnapshotStyle& style = {});
+
+// Reads the cells form; the size comes from the text (1 to 255 rows of 1 to 255 cells, every
+// row as long as the first) and the cursor must lie on the screen. Blank lines at the end
+// and CR before LF are allowed; anything else malformed is an error naming the line.
+Parsed<ScreenImage> ParseCellsScreen(std::string_view text);
+Parsed<ScreenImage> ReadCellsScreenFile(const std::filesystem::path& file);
+
+// Reads the text form back for a screen of the given size, so that a test can start from a
+// checked dump. Glyphs map back through code page 437 (U+0020 as 20h); rows shorter than the
+// screen are padded with blanks in the default attribute.
+Parsed<ScreenImage> ParseTextScreen(std::string_view text, int columns, int rows);
+
+}  // namespace host::headless

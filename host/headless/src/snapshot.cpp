@@ -1,0 +1,263 @@
+#include "host/headless/snapshot.h"
+
+#include <array>
+#include <cstdio>
+
+#include "pc/bios/glyphs.h"
+
+namespace host::headless {
+
+namespace {
+
+using pc::bios::Cell;
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(uint8_t value, std::string& out) {
+  out += kHexDigits[value >> 4];
+  out += kHexDigits[value & 0x0F];
+}
+
+void AppendHeader(const ScreenImage& screen, std::string& out) {
+  out += "cursor " + std::to_string(screen.cursorRow) + " " + std::to_string(screen.cursorColumn) +
+         " attr ";
+  AppendHex(screen.attribute, out);
+  out += '\n';
+}
+
+bool IsBlankCharacter(uint8_t character) {
+  return character == 0x00 || character == 0x20;
+}
+
+// The symbols of the attribute legend after '.': a-z, A-Z, 0-9, then U+00C0 onwards, all
+// one column wide.
+char32_t LegendSymbol(int index) {
+  if (index < 26) return static_cast<char32_t>('a' + index);
+  if (index < 52) return static_cast<char32_t>('A' + index - 26);
+  if (index < 62) return static_cast<char32_t>('0' + index - 52);
+  return static_cast<char32_t>(0xC0 + index - 62);
+}
+
+uint8_t MostCommonAttribute(const ScreenImage& screen) {
+  std::array<size_t, 256> counts{};
+  for (const Cell& cell : screen.cells) ++counts[cell.attribute];
+  size_t best = 0;
+  for (size_t attribute = 1; attribute < counts.size(); ++attribute) {
+    if (counts[attribute] > counts[best]) best = attribute;
+  }
+  return static_cast<uint8_t>(best);
+}
+
+void AppendRgb(const pc::bios::Rgb& rgb, std::string& out) {
+  out += std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
+}
+
+void AppendCssColour(const pc::bios::Rgb& rgb, std::string& out) {
+  out += '#';
+  AppendHex(rgb.red, out);
+  AppendHex(rgb.green, out);
+  AppendHex(rgb.blue, out);
+}
+
+void AppendHtmlEscaped(std::string_view text, std::string& out) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name) {
+  if (name == "text") return SnapshotFormat::Text;
+  if (name == "cells") return SnapshotFormat::Cells;
+  if (name == "ansi") return SnapshotFormat::Ansi;
+  if (name == "html") return SnapshotFormat::Html;
+  return std::nullopt;
+}
+
+std::string_view SnapshotExtension(SnapshotFormat format) {
+  switch (format) {
+    case SnapshotFormat::Text:
+      return "txt";
+    case SnapshotFormat::Cells:
+      return "cells";
+    case SnapshotFormat::Ansi:
+      return "ans";
+    case SnapshotFormat::Html:
+      return "html";
+  }
+  return "txt";
+}
+
+std::string TextSnapshot(const ScreenImage& screen) {
+  std::string out;
+  AppendHeader(screen, out);
+  for (int row = 0; row < screen.rows; ++row) {
+    int end = screen.columns;
+    while (end > 0 && IsBlankCharacter(screen.At(row, end - 1).character)) --end;
+    for (int column = 0; column < end; ++column) {
+      out += pc::bios::CodePage437Utf8(screen.At(row, column).character);
+    }
+    out += '\n';
+  }
+
+  const uint8_t common = MostCommonAttribute(screen);
+  std::array<int, 256> symbolOf;
+  symbolOf.fill(-1);
+  std::vector<uint8_t> used;
+  for (int row = 0; row < screen.rows; ++row) {
+    int end = screen.columns;
+    while (end > 0 && screen.At(row, end - 1).attribute == common) --end;
+    if (end == 0) continue;
+    out += std::to_string(row) + ": ";
+    for (int column = 0; column < end; ++column) {
+      const uint8_t attribute = screen.At(row, column).attribute;
+      if (attribute == common) {
+        out += '.';
+        continue;
+      }
+      if (symbolOf[attribute] < 0) {
+        symbolOf[attribute] = static_cast<int>(used.size());
+        used.push_back(attribute);
+      }
+      pc::bios::AppendUtf8(LegendSymbol(symbolOf[attribute]), out);
+    }
+    out += '\n';
+  }
+  out += "legend . ";
+  AppendHex(common, out);
+  for (size_t i = 0; i < used.size(); ++i) {
+    out += ' ';
+    pc::bios::AppendUtf8(LegendSymbol(static_cast<int>(i)), out);
+    out += ' ';
+    AppendHex(used[i], out);
+  }
+  out += '\n';
+  return out;
+}
+
+std::string CellsSnapshot(const ScreenImage& screen) {
+  std::string out;
+  out.reserve(screen.cells.size() * 5 + 32);
+  AppendHeader(screen, out);
+  for (int row = 0; row < screen.rows; ++row) {
+    for (int column = 0; column < screen.columns; ++column) {
+      if (column > 0) out += ' ';
+      const Cell cell = screen.At(row, column);
+      AppendHex(cell.character, out);
+      AppendHex(cell.attribute, out);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
+  const auto& palette = pc::bios::VgaPalette();
+  std::string out;
+  for (int row = 0; row < screen.rows; ++row) {
+    std::optional<pc::bios::AttributeLook> current;
+    for (int column = 0; column < screen.columns; ++column) {
+      const Cell cell = screen.At(row, column);
+      const auto look = pc::bios::LookOf(cell.attribute, style.brightBackgrounds);
+      if (look != current) {
+        out += "\x1b[0;38;2;";
+        AppendRgb(palette[look.foreground], out);
+        out += ";48;2;";
+        AppendRgb(palette[look.background], out);
+        if (look.blink) out += ";5";
+        out += 'm';
+        current = look;
+      }
+      out += pc::bios::CodePage437Utf8(cell.character);
+    }
+    out += "\x1b[0m\n";
+  }
+  return out;
+}
+
+std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
+  const auto& palette = pc::bios::VgaPalette();
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  AppendHtmlEscaped(style.title, out);
+  out +=
+      "</title>\n<style>\n"
+      "body { margin: 0; padding: 1em; background: #202020; }\n"
+      "pre.screen { display: inline-block; margin: 0; background: #000000; color: #AAAAAA;\n"
+      "  font-family: \"Perfect DOS VGA 437\", \"Px437 IBM VGA 8x16\", \"DejaVu Sans Mono\", "
+      "monospace;\n"
+      "  font-size: 16px; line-height: 1; }\n"
+      "pre.screen span { display: inline; }\n";
+  for (int i = 0; i < 16; ++i) {
+    out += ".f" + std::to_string(i) + " { color: ";
+    AppendCssColour(palette[static_cast<size_t>(i)], out);
+    out += "; }\n";
+  }
+  for (int i = 0; i < 16; ++i) {
+    out += ".b" + std::to_string(i) + " { background: ";
+    AppendCssColour(palette[static_cast<size_t>(i)], out);
+    out += "; }\n";
+  }
+  // A VGA blinks text at about 1.9 Hz: the glyph shows for half the period.
+  out +=
+      ".k { animation: blink 0.914s step-end infinite; }\n"
+      "@keyframes blink { 50% { color: transparent; } }\n"
+      ".cursor { text-decoration: underline; }\n"
+      "</style>\n</head>\n<body>\n<pre class=\"screen\">";
+  for (int row = 0; row < screen.rows; ++row) {
+    int column = 0;
+    while (column < screen.columns) {
+      const auto look = pc::bios::LookOf(screen.At(row, column).attribute, style.brightBackgrounds);
+      const bool cursorRun = row == screen.cursorRow && column == screen.cursorColumn;
+      out += "<span class=\"f" + std::to_string(look.foreground) + " b" +
+             std::to_string(look.background);
+      if (look.blink) out += " k";
+      if (cursorRun) out += " cursor";
+      out += "\">";
+      // One span for the cursor cell alone, otherwise a run of cells that look the same.
+      do {
+        std::string glyph(pc::bios::CodePage437Utf8(screen.At(row, column).character));
+        AppendHtmlEscaped(glyph, out);
+        ++column;
+      } while (!cursorRun && column < screen.columns &&
+               !(row == screen.cursorRow && column == screen.cursorColumn) &&
+               pc::bios::LookOf(screen.At(row, column).attribute, style.brightBackgrounds) == look);
+      out += "</span>";
+    }
+    if (row + 1 < screen.rows) out += '\n';
+  }
+  out += "</pre>\n</body>\n</html>\n";
+  return out;
+}
+
+std::string Snapshot(SnapshotFormat format, const ScreenImage& screen, const SnapshotStyle& style) {
+  switch (format) {
+    case SnapshotFormat::Text:
+      return TextSnapshot(screen);
+    case SnapshotFormat::Cells:
+      return CellsSnapshot(screen);
+    case SnapshotFormat::Ansi:
+      return AnsiSnapshot(screen, style);
+    case SnapshotFormat::Html:
+      return HtmlSnapshot(screen, style);
+  }
+  return TextSnapshot(screen);
+}
+
+}  // namespace host::headless

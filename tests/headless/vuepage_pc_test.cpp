@@ -1,0 +1,230 @@
+// End-to-end runs of the real vuepage-pc command on files in a temporary folder.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/headless/snapshot.h"
+#include "pc/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+using vuepage::testing::TempFolder;
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs vuepage-pc with the arguments in `folder` (its current directory), standard input
+// from /dev/null, standard output and error into files.
+CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments) {
+  const std::string binary = VUEPAGE_BINARY_DIR "/apps/vuepage-pc";
+  const std::string outFile = (folder.Path() / ".out").string();
+  const std::string errFile = (folder.Path() / ".err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  CommandRun run;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    ADD_FAILURE() << "cannot start " << binary;
+    return run;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = TempFolder::Read(outFile);
+  run.err = TempFolder::Read(errFile);
+  std::filesystem::remove(outFile);
+  std::filesystem::remove(errFile);
+  return run;
+}
+
+std::string Lines(int from, int to) {
+  std::string text;
+  for (int i = from; i <= to; ++i) text += "Line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// The screens of a run's output: the text after each "screen N ..." line.
+std::vector<std::string> Screens(const std::string& out,
+                                 std::vector<std::string>* headers = nullptr) {
+  std::vector<std::string> screens;
+  size_t position = 0;
+  while (position < out.size()) {
+    size_t end = out.find('\n', position);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(position, end - position);
+    if (line.starts_with("screen ")) {
+      if (headers) headers->push_back(line);
+      screens.emplace_back();
+    } else if (!screens.empty()) {
+      screens.back() += line + "\n";
+    }
+    position = end + 1;
+  }
+  return screens;
+}
+
+// Row `row` (0-based) of a text screen.
+std::string Row(const std::string& screen, int row) {
+  size_t position = 0;
+  for (int line = 0; line < row + 1; ++line) position = screen.find('\n', position) + 1;
+  return screen.substr(position, screen.find('\n', position) - position);
+}
+
+TEST(VuepagePc, NoArgumentShowsTheUsageLine) {
+  TempFolder folder;
+  CommandRun run = RunCommand(folder, {"--snapshot", "text"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> headers;
+  auto screens = Screens(run.out, &headers);
+  ASSERT_EQ(screens.size(), 1u) << run.out;
+  EXPECT_EQ(headers[0], "screen 1 end");
+  EXPECT_EQ(Row(screens[0], 1), "VUEPAGE [filename]");
+  EXPECT_TRUE(screens[0].starts_with("cursor 2 0 attr 07\n"));
+  EXPECT_TRUE(screens[0].ends_with("\nlegend . 07\n"));
+}
+
+TEST(VuepagePc, MissingFileShowsTheFileError) {
+  TempFolder folder;
+  CommandRun run = RunCommand(folder, {"--snapshot", "text", "NOSUCH.ANS"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  auto screens = Screens(run.out);
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(Row(screens[0], 1), "Bad or Missing Filename.");
+}
+
+TEST(VuepagePc, SpacePagesThirtyLines) {
+  TempFolder folder;
+  folder.Write("THIRTY.TXT", Lines(1, 30));
+  CommandRun run = RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> headers;
+  auto screens = Screens(run.out, &headers);
+  ASSERT_EQ(screens.size(), 2u) << run.out;
+  EXPECT_EQ(headers, (std::vector<std::string>{"screen 1 pause", "screen 2 end"}));
+
+  const std::string& page = screens[0];
+  EXPECT_TRUE(page.starts_with("cursor 23 27 attr 04\n"));
+  EXPECT_EQ(Row(page, 0), "Line 1");
+  EXPECT_EQ(Row(page, 21), "Line 22");
+  EXPECT_EQ(Row(page, 23), "Press a key. <ESC> to exit.");
+  EXPECT_NE(page.find("\n23: aaaaaaaaaaaaaaaaaaaaaaaaaaa\nlegend . 07 a 04\n"), std::string::npos);
+
+  // The last 8 lines on a screen cleared in the pause colour, red on black.
+  const std::string& end = screens[1];
+  EXPECT_TRUE(end.starts_with("cursor 8 0 attr 07\n"));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(Row(end, i), "Line " + std::to_string(23 + i));
+  EXPECT_EQ(Row(end, 8), "");
+  EXPECT_TRUE(end.ends_with("\n7: aaaaaaa\nlegend . 04 a 07\n")) << end;
+}
+
+TEST(VuepagePc, RunningOutOfKeysHasItsOwnStatus) {
+  TempFolder folder;
+  folder.Write("FORTY.TXT", Lines(1, 50));
+  CommandRun run = RunCommand(folder, {"--keys", "SPACE", "FORTY.TXT"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find("out of keys"), std::string::npos);
+  std::vector<std::string> headers;
+  Screens(run.out, &headers);
+  EXPECT_EQ(headers, (std::vector<std::string>{"screen 1 pause", "screen 2 pause"}));
+}
+
+TEST(VuepagePc, OutFolderGetsNumberedFiles) {
+  TempFolder folder;
+  folder.Write("THIRTY.TXT", Lines(1, 30));
+  CommandRun run =
+      RunCommand(folder, {"--keys", "F1", "--snapshot", "cells", "--out", "shots", "THIRTY.TXT"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  auto first =
+      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-01.cells"));
+  auto second =
+      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-02.cells"));
+  ASSERT_TRUE(first) << first.error;
+  ASSERT_TRUE(second) << second.error;
+  EXPECT_EQ(first.value->cursorRow, 23);
+  EXPECT_EQ(second.value->At(0, 5).character, '2');
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-03.cells"));
+
+  CommandRun html =
+      RunCommand(folder, {"--keys", "ESC", "--snapshot", "html", "--out", "pages", "THIRTY.TXT"});
+  EXPECT_EQ(html.status, 0) << html.err;
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-01.html"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-02.html"));
+}
+
+TEST(VuepagePc, StartScreenAndRedirectedOutput) {
+  TempFolder folder;
+  folder.Write("HELLO.TXT", "Hello\r\n");
+  // Blue background everywhere, the cursor on row 3, column 10.
+  host::headless::ScreenImage start = host::headless::BlankScreen(80, 25);
+  for (auto& cell : start.cells) cell.attribute = 0x1F;
+  start.cursorRow = 3;
+  start.cursorColumn = 10;
+  folder.Write("start.cells", host::headless::CellsSnapshot(start));
+
+  CommandRun run = RunCommand(folder, {"--start-screen", "start.cells", "--stdout", "out.bin",
+                                       "--snapshot", "text", "HELLO.TXT"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  auto screens = Screens(run.out);
+  ASSERT_EQ(screens.size(), 1u);
+  // Route 2 went to the file, the line end through the console library to the screen; the
+  // program ends in light grey on the start background.
+  EXPECT_TRUE(screens[0].starts_with("cursor 4 0 attr 17\n")) << screens[0];
+  EXPECT_EQ(Row(screens[0], 3), "");
+  EXPECT_TRUE(screens[0].ends_with("\nlegend . 1F\n"));
+  EXPECT_EQ(TempFolder::Read(folder.Path() / "out.bin"), "Hello");
+
+  CommandRun small = RunCommand(
+      folder, {"--start-screen", "start.cells", "--rows", "30", "--keys", "", "HELLO.TXT"});
+  EXPECT_EQ(small.status, 64);
+  EXPECT_NE(small.err.find("80x25"), std::string::npos) << small.err;
+}
+
+TEST(VuepagePc, UsageErrors) {
+  TempFolder folder;
+  for (std::vector<std::string> arguments : {
+           std::vector<std::string>{"--keys", "SPACE,NOPE", "X"},
+           std::vector<std::string>{"--snapshot", "png"},
+           std::vector<std::string>{"--rows", "0", "--keys", ""},
+           std::vector<std::string>{"--bogus"},
+           std::vector<std::string>{"--keys"},
+           std::vector<std::string>{"--cursor", "25,0", "--keys", ""},
+           std::vector<std::string>{"--start-screen", "missing.cells", "--keys", ""},
+           std::vector<std::string>{"--files", "nowhere", "--keys", ""},
+       }) {
+    CommandRun run = RunCommand(folder, arguments);
+    EXPECT_EQ(run.status, 64) << arguments[0];
+    EXPECT_NE(run.err.find("vuepage-pc: "), std::string::npos) << arguments[0];
+    EXPECT_EQ(run.out, "");
+  }
+  CommandRun help = RunCommand(folder, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--snapshot"), std::string::npos);
+  // After --, an argument that looks like an option goes to the program.
+  CommandRun dashed = RunCommand(folder, {"--keys", "", "--", "--help"});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_NE(dashed.out.find("Bad or Missing Filename."), std::string::npos);
+}
+
+}  // namespace
