@@ -51,7 +51,7 @@ Keys:
   --keys K1,K2,...       the answers for the key waits, in order
   --type-ahead K1,...    keys in the type-ahead ring before the program starts
   --ctrl-c-after N       Ctrl-C typed after N bytes of DOS output
-  --break-after N        Ctrl-Break pressed after N bytes of DOS output
+  --break-after N        Ctrl-Break pressed after N (at least 1) bytes of DOS output
   Key names: SPACE ESC ENTER TAB BACKSPACE F1-F12 UP DOWN LEFT RIGHT HOME END PGUP PGDN
   INS DEL CTRL-A..CTRL-Z ALT-A..ALT-Z SHIFT-TAB COMMA BREAK, a single character, or a
   code: 27 or 0x1B (the character), 0:3B (character and scan code in hex).
@@ -186,13 +186,14 @@ Options Parse(int argc, char** argv) {
       std::string_view list = value();
       for (const auto& key : Keys("--type-ahead", list)) {
         if (key.isBreak)
-          throw UsageError{"--type-ahead: BREAK is not a key code (use --break-after 0)"};
+          throw UsageError{"--type-ahead: BREAK is not a key code (use --break-after 1)"};
         config.typeAhead.push_back(key.key);
       }
     } else if (name == "--ctrl-c-after") {
       config.ctrlCAfterOutput = ByteCount(name, value());
     } else if (name == "--break-after") {
       config.breakAfterOutput = ByteCount(name, value());
+      if (config.breakAfterOutput == 0u) throw UsageError{"--break-after: at least 1 byte"};
     } else if (name == "--rows") {
       options.rows = Count(name, value(), 1, pc::bios::kMaxRows);
     } else if (name == "--columns") {

@@ -61,7 +61,7 @@ constexpr std::string_view kAscii =
     "EaAooouuyOUcLYPf"
     "aiounNao?--%%!<>"
     ".:#|++++++|+++++"
-    "++++-+++++++++=+"
+    "++++-++++++++=++"
     "+++++++++++#_[]\""
     "aBGpSsutFTOd8oen"
     "=+><()/~o..vn2# ";
@@ -110,9 +110,13 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
 
 }  // namespace
 
-std::string_view GlyphUtf8(uint8_t character) { return Utf8Table()[character]; }
+std::string_view GlyphUtf8(uint8_t character) {
+  return Utf8Table()[character];
+}
 
-char GlyphAscii(uint8_t character) { return kAscii[character]; }
+char GlyphAscii(uint8_t character) {
+  return kAscii[character];
+}
 
 std::optional<uint8_t> Cp437FromUnicode(char32_t codePoint) {
   if (codePoint < 0x80) return static_cast<uint8_t>(codePoint);

@@ -30,6 +30,7 @@ void Dos::DisplayOutput(Registers& regs) {
 }
 
 void Dos::CheckCtrlC() {
+  if (keyboard_.Empty()) return;
   auto head = keyboard_.Peek();
   if (!head || head->character != kCtrlC) return;
   keyboard_.Pop();
@@ -55,8 +56,16 @@ void Dos::PutStandardOutput(uint8_t byte) {
     return;
   }
   OpenFile* out = FileOf(1);
-  if (!out) return;
-  switch (out->kind) {
+  // The console is where nearly every byte goes; the other kinds take the out-of-line path.
+  if (out && out->kind == OpenFile::Kind::Console) {
+    PutConsole(byte);
+  } else if (out) {
+    PutOtherOutput(*out, byte);
+  }
+}
+
+void Dos::PutOtherOutput(OpenFile& out, uint8_t byte) {
+  switch (out.kind) {
     case OpenFile::Kind::Console:
       PutConsole(byte);
       return;
@@ -64,7 +73,7 @@ void Dos::PutStandardOutput(uint8_t byte) {
       if (!setup_.standardOutput->Put(byte)) CriticalErrorIgnored(CriticalError::WriteFault, true);
       return;
     case OpenFile::Kind::Host: {
-      HostIo io = out->host->Write(std::span<const uint8_t>(&byte, 1));
+      HostIo io = out.host->Write(std::span<const uint8_t>(&byte, 1));
       if (io.failed) FailHostIo(io, true);
       return;
     }

@@ -50,9 +50,12 @@ std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, Acce
     status = FromOpenErrno(errno);
     return nullptr;
   }
+  // The owner's permission bits decide for every user, root included, so that a file
+  // answers the same whoever runs the program.
   struct stat info {};
   bool denied = ::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) ||
-                (access != AccessCode::Read && (info.st_mode & S_IWUSR) == 0);
+                (access != AccessCode::Read && (info.st_mode & S_IWUSR) == 0) ||
+                (access != AccessCode::Write && (info.st_mode & S_IRUSR) == 0);
   if (denied) {
     ::close(descriptor);
     status = Fail(DosError::AccessDenied);
@@ -66,22 +69,30 @@ std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, Acce
 
 HostFile::~HostFile() { ::close(descriptor_); }
 
+// A short count tells a DOS program that the file has ended, so one read may span refills of
+// the chunk; a host error after some bytes gives those bytes and meets the error next time.
 HostIo HostFile::Read(std::span<uint8_t> into) {
   if (!CanRead()) return Fail(DosError::AccessDenied);
-  if (chunkPos_ == chunkEnd_ && !into.empty()) {
-    chunk_.resize(kChunk);
-    ssize_t got;
-    do {
-      got = ::read(descriptor_, chunk_.data(), kChunk);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return errno == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
-    chunkPos_ = 0;
-    chunkEnd_ = static_cast<size_t>(got);
+  size_t done = 0;
+  while (done < into.size()) {
+    if (chunkPos_ == chunkEnd_) {
+      chunk_.resize(kChunk);
+      ssize_t got;
+      do {
+        got = ::read(descriptor_, chunk_.data(), kChunk);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0 && done > 0) break;
+      if (got < 0) return errno == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
+      chunkPos_ = 0;
+      chunkEnd_ = static_cast<size_t>(got);
+      if (got == 0) break;
+    }
+    size_t count = std::min(into.size() - done, chunkEnd_ - chunkPos_);
+    std::memcpy(into.data() + done, chunk_.data() + chunkPos_, count);
+    chunkPos_ += count;
+    done += count;
   }
-  size_t count = std::min(into.size(), chunkEnd_ - chunkPos_);
-  std::memcpy(into.data(), chunk_.data() + chunkPos_, count);
-  chunkPos_ += count;
-  return HostIo{count, {}, false, false, {}};
+  return HostIo{done, {}, false, false, {}};
 }
 
 HostIo HostFile::Write(std::span<const uint8_t> bytes) {

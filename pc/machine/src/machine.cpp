@@ -116,6 +116,8 @@ uint64_t NextOutputEvent(const MachineConfig& config, uint64_t now, uint64_t nex
 Outcome Machine::Run(const Program& program, Host* host) {
   auto& p = *parts_;
   if (p.ran) throw std::logic_error("a machine runs one program");
+  // A break before any output would come before the console library owns the break key.
+  if (p.config.breakAfterOutput == 0u) throw std::invalid_argument("break after 0 bytes");
   p.ran = true;
   p.host = host;
   p.keyboard.SetWaitHook([this, &p] { GiveKey(*this, p.host, p.config.keys, p.nextKey); });
@@ -152,7 +154,6 @@ Outcome Machine::Run(const Program& program, Host* host) {
   p.dos->CreateProcess(kPspSegment, p.config.arguments);
   p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
   const auto vectorsBefore = p.interrupts.All();
-  if (p.config.breakAfterOutput == 0u) p.keyboard.PressBreak();
 
   Outcome outcome;
   try {

@@ -116,8 +116,6 @@ void Runtime::Halt(int exitCode) {
   throw dos::ProcessEnded{exitCode & 0xFF};
 }
 
-void Runtime::Intr(uint8_t number, dos::Registers& regs) { interrupts_.Call(number, regs); }
-
 dos::InterruptVector Runtime::GetIntVec(uint8_t number) const { return interrupts_.Get(number); }
 
 void Runtime::SetIntVec(uint8_t number, dos::InterruptVector vector) {

@@ -3,8 +3,6 @@
 namespace pc::runtime {
 
 namespace {
-constexpr uint8_t kCtrlZ = 0x1A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 }  // namespace
 
@@ -55,14 +53,14 @@ bool Runtime::Eof(TextFile& file) {
   return file.buffer[file.bufPos] == kCtrlZ;
 }
 
-bool Runtime::Eoln(TextFile& file) {
+bool Runtime::EolnRefilling(TextFile& file) {
   if (!TextReady(file, OpenState::Input, IoError::NotOpenForInput)) return false;
   if (file.bufPos >= file.bufEnd && !FillBuffer(file)) return true;
   uint8_t next = file.buffer[file.bufPos];
   return next == kCarriageReturn || next == kCtrlZ;
 }
 
-uint8_t Runtime::ReadChar(TextFile& file) {
+uint8_t Runtime::ReadCharRefilling(TextFile& file) {
   if (!TextReady(file, OpenState::Input, IoError::NotOpenForInput)) return kCtrlZ;
   if (file.bufPos >= file.bufEnd && !FillBuffer(file)) return kCtrlZ;
   return file.buffer[file.bufPos++];

@@ -112,6 +112,7 @@ class Dos {
 
   void CheckCtrlC();
   void PutStandardOutput(uint8_t byte);
+  void PutOtherOutput(OpenFile& out, uint8_t byte);
   void PutConsole(uint8_t byte);
   void CountColumn(uint8_t byte);
   ServiceResult ReadConsole(std::span<uint8_t> into);

@@ -63,7 +63,7 @@ struct MachineConfig {
   std::vector<bios::Key> typeAhead;  // in the type-ahead ring before the program starts
   std::vector<ScriptKey> keys;       // one for each key wait, in order
   std::optional<uint64_t> ctrlCAfterOutput;      // Ctrl-C typed after n output bytes
-  std::optional<uint64_t> breakAfterOutput;      // Ctrl-Break pressed after n output bytes
+  std::optional<uint64_t> breakAfterOutput;      // Ctrl-Break pressed after n >= 1 output bytes
   StandardOutput standardOutput;
   Faults faults;
 };
@@ -78,8 +78,8 @@ class Host {
   // push a key or press break; if the ring is still empty afterwards the machine takes the
   // next configured key, or stops the run as waiting for a key.
   virtual void AtKeyWait(Machine& machine) = 0;
-  // Called every PollInterval() bytes of DOS output and console writes (0: never), for a
-  // host that paints while output streams, paces it, or feeds keys typed meanwhile.
+  // Called every PollInterval() bytes of DOS output and every 16 console writes (0: never),
+  // for a host that paints while output streams, paces it, or feeds keys typed meanwhile.
   virtual uint64_t PollInterval() const { return 0; }
   virtual void Poll(Machine&) {}
   virtual void Bell() {}

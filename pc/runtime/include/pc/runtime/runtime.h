@@ -38,8 +38,16 @@ class Runtime {
   void Reset(TextFile& file);
   void Close(TextFile& file);
   bool Eof(TextFile& file);
-  bool Eoln(TextFile& file);
-  uint8_t ReadChar(TextFile& file);
+  // The display reads every byte through these two; a byte already in the buffer is
+  // answered here, anything else (a refill, an error, a closed file) by the full routine.
+  bool Eoln(TextFile& file) {
+    if (!InBuffer(file)) return EolnRefilling(file);
+    uint8_t next = file.buffer[file.bufPos];
+    return next == kCarriageReturn || next == kCtrlZ;
+  }
+  uint8_t ReadChar(TextFile& file) {
+    return InBuffer(file) ? file.buffer[file.bufPos++] : ReadCharRefilling(file);
+  }
   void ReadLn(TextFile& file);
   void Write(TextFile& file, uint8_t character, int width = 0);
   void Write(TextFile& file, std::string_view text, int width = 0);
@@ -61,7 +69,7 @@ class Runtime {
   // DOS function 4Ch. Never returns.
   [[noreturn]] void Halt(int exitCode);
 
-  void Intr(uint8_t number, dos::Registers& regs);
+  void Intr(uint8_t number, dos::Registers& regs) { interrupts_.Call(number, regs); }
   void MsDos(dos::Registers& regs) { Intr(0x21, regs); }
   dos::InterruptVector GetIntVec(uint8_t number) const;
   void SetIntVec(uint8_t number, dos::InterruptVector vector);
@@ -79,6 +87,13 @@ class Runtime {
   uint16_t PlaceName(std::string_view name);
 
  private:
+  static constexpr uint8_t kCarriageReturn = 0x0D;
+  static constexpr uint8_t kCtrlZ = 0x1A;
+  bool InBuffer(const TextFile& file) const {
+    return ioError_ == 0 && file.mode == OpenState::Input && file.bufPos < file.bufEnd;
+  }
+  bool EolnRefilling(TextFile& file);
+  uint8_t ReadCharRefilling(TextFile& file);
   bool TextReady(TextFile& file, OpenState mode, IoError notReady);
   bool FillBuffer(TextFile& file);
   void PutText(TextFile& file, uint8_t character);

@@ -1,0 +1,202 @@
+// terminal-bench CORPUS_FOLDER VUEPAGE_BINARY: what the terminal front end costs. For every
+// file it prints the bytes sent to the terminal per painted page, in each colour depth,
+// against the bytes `iconv -f CP437 -t UTF-8` gives for the same file; then the time from
+// a key at the pause to the next page fully painted, on a pty running the command.
+#include <iconv.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/terminal/painter.h"
+#include "pc/machine/machine.h"
+#include "viewer/vuepage.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using host::terminal::ColourDepth;
+using host::terminal::Painter;
+
+constexpr int kRows = 25;
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+size_t IconvBytes(const std::string& bytes) {
+  iconv_t convert = iconv_open("UTF-8", "CP437");
+  std::string in = bytes;
+  char* inPointer = in.data();
+  size_t inLeft = in.size();
+  std::string out(in.size() * 4 + 16, '\0');
+  char* outPointer = out.data();
+  size_t outLeft = out.size();
+  iconv(convert, &inPointer, &inLeft, &outPointer, &outLeft);
+  iconv_close(convert);
+  return out.size() - outLeft;
+}
+
+// Paints at every key wait and at the end, as the front end does when pages come faster
+// than a frame, and answers every pause with Space.
+class CountingHost : public pc::machine::Host {
+ public:
+  explicit CountingHost(ColourDepth depth)
+      : painter_({depth, false, true}, host::terminal::UntouchedCell(true), kRows, {kRows, 80},
+                 host::terminal::CursorPosition{0, 0}) {}
+
+  void AtKeyWait(pc::machine::Machine& machine) override {
+    Frame(machine);
+    ++pauses_;
+    machine.Keyboard().Push({' ', 0x39});
+  }
+  void Frame(pc::machine::Machine& machine) {
+    painter_.Scroll(machine.Video().TakeScrollCount(), out_);
+    painter_.Paint(machine.Video(), out_);
+  }
+  size_t Bytes() const { return out_.size(); }
+  int Pages() const { return pauses_ + 1; }
+
+ private:
+  Painter painter_;
+  std::string out_;
+  int pauses_ = 0;
+};
+
+CountingHost Paint(const std::filesystem::path& file, ColourDepth depth) {
+  pc::machine::MachineConfig config;
+  config.filesFolder = file.parent_path();
+  config.arguments = {file.filename().string()};
+  config.startCells.assign(80 * kRows, host::terminal::UntouchedCell(true));
+  CountingHost host(depth);
+  pc::machine::Machine machine(std::move(config));
+  machine.Run(viewer::VuepageMain, &host);
+  host.Frame(machine);
+  return host;
+}
+
+void ReportBytes(const std::filesystem::path& corpus) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().filename() != "MANIFEST.tsv") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  const ColourDepth depths[] = {ColourDepth::Standard16, ColourDepth::Palette256,
+                                ColourDepth::TrueColour};
+  std::printf("bytes per painted page (80x%d)\n%-36s %5s %8s %8s %8s %8s\n", kRows, "file", "pages",
+              "16", "256", "24-bit", "iconv");
+  size_t totals[3] = {}, totalIconv = 0;
+  for (const auto& file : files) {
+    size_t iconvBytes = IconvBytes(ReadAll(file));
+    totalIconv += iconvBytes;
+    std::printf("%-36s", file.filename().c_str());
+    for (size_t depth = 0; depth < 3; ++depth) {
+      CountingHost host = Paint(file, depths[depth]);
+      if (depth == 0) std::printf(" %5d", host.Pages());
+      std::printf(" %8zu", host.Bytes() / static_cast<size_t>(host.Pages()));
+      totals[depth] += host.Bytes();
+    }
+    std::printf(" %8zu\n", iconvBytes / static_cast<size_t>(Paint(file, depths[0]).Pages()));
+  }
+  std::printf(
+      "all files against iconv's %zu bytes: 16 colours %.2f, 256 colours %.2f, 24-bit %.2f\n",
+      totalIconv, double(totals[0]) / double(totalIconv), double(totals[1]) / double(totalIconv),
+      double(totals[2]) / double(totalIconv));
+}
+
+// The command on a pty; the bench is its terminal.
+struct PtyRun {
+  int master = -1;
+  pid_t child = -1;
+};
+
+PtyRun StartOnPty(const std::string& binary, const std::filesystem::path& file) {
+  winsize size{};
+  size.ws_row = kRows;
+  size.ws_col = 80;
+  PtyRun run;
+  run.child = forkpty(&run.master, nullptr, nullptr, &size);
+  if (run.child == 0) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("COLORTERM", "truecolor", 1);
+    execl(binary.c_str(), binary.c_str(), file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return run;
+}
+
+// Reads until nothing has come for `quiet`; returns when the last byte came, answering a
+// cursor position request on the way.
+Clock::time_point ReadUntilQuiet(const PtyRun& run, std::chrono::milliseconds quiet, bool& ended) {
+  Clock::time_point last = Clock::now();
+  char buffer[65536];
+  for (;;) {
+    pollfd readable{run.master, POLLIN, 0};
+    if (poll(&readable, 1, static_cast<int>(quiet.count())) <= 0) return last;
+    ssize_t count = read(run.master, buffer, sizeof buffer);
+    if (count <= 0) {
+      ended = true;
+      return last;
+    }
+    last = Clock::now();
+    if (std::string_view(buffer, static_cast<size_t>(count)).find("\x1b[6n") != std::string::npos) {
+      (void)!write(run.master, "\x1b[1;1R", 6);
+    }
+  }
+}
+
+void ReportLatency(const std::string& binary, const std::filesystem::path& file) {
+  PtyRun run = StartOnPty(binary, file);
+  bool ended = false;
+  ReadUntilQuiet(run, std::chrono::milliseconds(300), ended);
+  std::vector<double> milliseconds;
+  while (!ended) {
+    auto pressed = Clock::now();
+    (void)!write(run.master, " ", 1);
+    auto painted = ReadUntilQuiet(run, std::chrono::milliseconds(100), ended);
+    if (!ended)
+      milliseconds.push_back(std::chrono::duration<double, std::milli>(painted - pressed).count());
+  }
+  waitpid(run.child, nullptr, 0);
+  close(run.master);
+  if (milliseconds.empty()) return;
+  std::sort(milliseconds.begin(), milliseconds.end());
+  std::printf("%-36s key to page painted over %zu pages: median %.2f ms, max %.2f ms\n",
+              file.filename().c_str(), milliseconds.size(), milliseconds[milliseconds.size() / 2],
+              milliseconds.back());
+}
+
+}  // namespace
+
+// Many pages of coloured lines, so that the latency is taken over many pauses.
+std::filesystem::path ManyPages() {
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "terminal-bench-pages.ans";
+  std::ofstream out(file, std::ios::binary);
+  for (int line = 0; line < 2200; ++line) {
+    out << "\x1b[1;" << 31 + line % 7 << "mline " << line << " \x1b[0;44m"
+        << std::string(50, '\xb1') << "\x1b[0m\r\n";
+  }
+  return file;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: terminal-bench CORPUS_FOLDER VUEPAGE_BINARY\n");
+    return 2;
+  }
+  ReportBytes(argv[1]);
+  std::filesystem::path pages = ManyPages();
+  ReportLatency(argv[2], pages);
+  std::filesystem::remove(pages);
+  return 0;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/terminal/colours.h"
+#include "host/terminal/cursor_moves.h"
+#include "pc/bios/video.h"
+
+namespace host::terminal {
+
+struct PaintStyle {
+  ColourDepth depth = ColourDepth::TrueColour;
+  bool brightBackgrounds = false;
+  bool utf8 = true;
+};
+
+struct TerminalSize {
+  int rows = 24;
+  int columns = 80;
+};
+
+// The terminal's cells cannot be read, so the PC starts with cells the program is most
+// unlikely to write, and cells still holding them are left as the terminal shows them.
+pc::bios::Cell UntouchedCell(bool ansiDriver);
+
+// Keeps the terminal showing the PC's screen with as few bytes as it can: it remembers
+// what each terminal cell shows, the colours last selected and where the cursor stands,
+// and sends only the differences. The PC's bottom row is the terminal's bottom row, so a
+// PC with fewer rows sits at the bottom and one with more loses its top rows; columns
+// beyond the terminal's are clipped.
+class Painter {
+ public:
+  // A PC cell still holding `untouched` was never written by the program: the terminal
+  // goes on showing what it showed there before. `cursor` is where the terminal's cursor
+  // stands, when known.
+  Painter(PaintStyle style, pc::bios::Cell untouched, int pcRows, TerminalSize size,
+          std::optional<CursorPosition> cursor);
+
+  // The PC scrolled its whole screen `count` times since the last frame.
+  void Scroll(int count, std::string& out);
+  // Sends the cells that differ, then puts the terminal's cursor on the PC's cursor.
+  void Paint(const pc::bios::Video& video, std::string& out);
+  // After a resize nothing on the terminal can be trusted: the next frame repaints all.
+  void Resize(TerminalSize size);
+
+ private:
+  struct Shown {
+    bool known = false;
+    uint8_t glyph = ' ';
+    Look look;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+
+  Shown ShownOf(pc::bios::Cell cell) const;
+  Shown& ShadowAt(int row, int column);
+  bool NeedsPaint(const pc::bios::Video& video, int row, int column);
+  int BlankRun(const pc::bios::Video& video, int row, int column, int limit, uint8_t background);
+  void PaintRow(const pc::bios::Video& video, int row, std::string& out);
+  void Put(int row, int column, const Shown& want, std::string& out);
+  void Erase(int row, int column, int count, const Shown& want, std::string& out);
+  void MoveTo(CursorPosition to, std::string& out);
+  bool RewriteGap(CursorPosition to, std::string& out);
+  bool Drawable(const Shown& shown) const;
+  void Select(const Shown& want, std::string& out);
+  void AppendGlyph(uint8_t glyph, std::string& out) const;
+  void Reshape(int columns);
+  int TerminalRow(int pcRow) const { return pcRow + rowOffset_; }
+  int VisibleColumns() const;
+
+  PaintStyle style_;
+  pc::bios::Cell untouched_;
+  int pcRows_;
+  int pcColumns_ = 0;
+  TerminalSize size_;
+  int rowOffset_ = 0;
+  std::vector<Shown> shadow_;
+  std::optional<Look> selected_;
+  std::optional<CursorPosition> cursor_;
+};
+
+}  // namespace host::terminal

@@ -1,0 +1,109 @@
+#include "host/terminal/colours.h"
+
+#include <limits>
+
+namespace host::terminal {
+
+const std::array<Rgb, 16> kVgaPalette = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+namespace {
+
+// ANSI colour numbers run black, red, green, yellow, blue, magenta, cyan, white.
+constexpr std::array<int, 8> kAnsiOfIbm = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+
+Rgb Palette256(int index) {
+  if (index >= 232) {
+    auto grey = static_cast<uint8_t>(8 + 10 * (index - 232));
+    return {grey, grey, grey};
+  }
+  int cube = index - 16;
+  return {static_cast<uint8_t>(kCubeLevels[static_cast<size_t>(cube / 36)]),
+          static_cast<uint8_t>(kCubeLevels[static_cast<size_t>(cube / 6 % 6)]),
+          static_cast<uint8_t>(kCubeLevels[static_cast<size_t>(cube % 6)])};
+}
+
+int DistanceSquared(Rgb a, Rgb b) {
+  int red = a.red - b.red;
+  int green = a.green - b.green;
+  int blue = a.blue - b.blue;
+  return red * red + green * green + blue * blue;
+}
+
+}  // namespace
+
+ColourDepth DepthFromEnvironment(std::string_view colorTerm, std::string_view term) {
+  if (colorTerm == "truecolor" || colorTerm == "24bit") return ColourDepth::TrueColour;
+  if (term.find("256color") != std::string_view::npos) return ColourDepth::Palette256;
+  return ColourDepth::Standard16;
+}
+
+int Nearest256(Rgb rgb) {
+  int best = 16;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (int index = 16; index < 256; ++index) {
+    int distance = DistanceSquared(rgb, Palette256(index));
+    if (distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+void AppendColourParameters(ColourDepth depth, int vgaColour, bool background, std::string& out) {
+  Rgb rgb = kVgaPalette[static_cast<size_t>(vgaColour)];
+  switch (depth) {
+    case ColourDepth::TrueColour:
+      out += background ? "48;2;" : "38;2;";
+      out += std::to_string(rgb.red) + ';' + std::to_string(rgb.green) + ';' +
+             std::to_string(rgb.blue);
+      return;
+    case ColourDepth::Palette256: {
+      static const auto nearest = [] {
+        std::array<int, 16> indices{};
+        for (size_t i = 0; i < indices.size(); ++i) indices[i] = Nearest256(kVgaPalette[i]);
+        return indices;
+      }();
+      out += background ? "48;5;" : "38;5;";
+      out += std::to_string(nearest[static_cast<size_t>(vgaColour)]);
+      return;
+    }
+    case ColourDepth::Standard16: {
+      int base = (vgaColour >= 8 ? 90 : 30) + (background ? 10 : 0);
+      out += std::to_string(base + kAnsiOfIbm[static_cast<size_t>(vgaColour % 8)]);
+      return;
+    }
+  }
+}
+
+Look LookOfAttribute(uint8_t attribute, bool brightBackgrounds) {
+  Look look;
+  look.foreground = attribute & 0x0F;
+  if (brightBackgrounds) {
+    look.background = static_cast<uint8_t>(attribute >> 4);
+  } else {
+    look.background = (attribute >> 4) & 0x07;
+    look.blink = (attribute & 0x80) != 0;
+  }
+  return look;
+}
+
+}  // namespace host::terminal

@@ -1,0 +1,55 @@
+#include "start.h"
+
+#include <type_traits>
+#include <variant>
+
+namespace host::terminal {
+
+namespace {
+
+constexpr auto kReportWait = std::chrono::milliseconds(200);
+
+[[noreturn]] void EndBefore(TerminalGuard& guard, int signalNumber) {
+  guard.Restore();
+  SignalWatch::EndBy(signalNumber);
+}
+
+void Sort(const std::vector<KeyEvent>& events, StartReport& report) {
+  for (const KeyEvent& event : events) {
+    std::visit(
+        [&](const auto& value) {
+          using Kind = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<Kind, pc::bios::Key>) {
+            report.typeAhead.push_back(value);
+          } else if constexpr (std::is_same_v<Kind, BreakKey>) {
+            report.breakPending = true;
+          } else {
+            report.cursor = value;
+          }
+        },
+        event);
+  }
+}
+
+}  // namespace
+
+StartReport AskCursorPosition(const Tty& tty, SignalWatch& signals, TerminalGuard& guard,
+                              KeyInput& input) {
+  StartReport report;
+  if (!tty.Write("\x1b[6n")) EndBefore(guard, SIGHUP);
+  auto deadline = Clock::now() + kReportWait;
+  while (!report.cursor && Clock::now() < deadline) {
+    Readiness ready = tty.Wait(signals.WakeFd(), deadline);
+    if (ready.input) input.Add(tty.ReadAvailable(), Clock::now());
+    if (ready.hungUp) EndBefore(guard, SIGHUP);
+    if (ready.wake) {
+      SignalsSeen seen = signals.Take();
+      if (seen.endWith != 0) EndBefore(guard, seen.endWith);
+      report.breakPending = report.breakPending || seen.pressBreak;
+    }
+    Sort(input.Take(Clock::now()), report);
+  }
+  return report;
+}
+
+}  // namespace host::terminal

@@ -1,0 +1,102 @@
+#include "machine_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "pc/crt/crt.h"
+#include "viewer/vuepage.h"
+
+namespace vuepage::testing {
+
+pc::machine::MachineConfig ViewConfig(const TempFolder& folder, const std::string& name) {
+  pc::machine::MachineConfig config;
+  config.filesFolder = folder.Path();
+  config.arguments = {name};
+  return config;
+}
+
+std::vector<pc::bios::Cell> BlankCells(int columns, int rows, uint8_t attribute) {
+  return std::vector<pc::bios::Cell>(static_cast<size_t>(columns * rows),
+                                     pc::bios::Cell{' ', attribute});
+}
+
+std::string LineLabel(int line) {
+  char label[16];
+  std::snprintf(label, sizeof label, "L%02d", line);
+  return label;
+}
+
+std::string NumberedLines(int count, std::string_view end) {
+  std::string text;
+  for (int line = 1; line <= count; ++line) text += LineLabel(line) + std::string(end);
+  return text;
+}
+
+namespace {
+
+// Stops a run that keeps writing long after any test file could have ended, so that a
+// display which never ends fails the test instead of hanging it.
+class OutputBudget : public pc::machine::Host {
+ public:
+  void AtKeyWait(pc::machine::Machine&) override {}
+  uint64_t PollInterval() const override { return kInterval; }
+  void Poll(pc::machine::Machine& machine) override {
+    if (machine.OutputBytes() > kMaxOutput || ++polls_ > kMaxPolls) {
+      throw std::runtime_error("the program kept writing: the display did not end");
+    }
+  }
+
+ private:
+  static constexpr uint64_t kInterval = 1 << 16;
+  static constexpr uint64_t kMaxOutput = uint64_t{1} << 22;
+  static constexpr uint64_t kMaxPolls = 1 << 20;
+  uint64_t polls_ = 0;
+};
+
+}  // namespace
+
+RunResult RunViewer(pc::machine::MachineConfig config,
+                    const std::function<void(pc::machine::Machine&, pc::crt::Crt&)>& beforeMain) {
+  pc::machine::Machine machine(std::move(config));
+  RunResult result;
+  OutputBudget budget;
+  result.outcome = machine.Run(
+      [&](pc::runtime::Runtime& runtime, pc::crt::Crt& crt) {
+        if (beforeMain) beforeMain(machine, crt);
+        viewer::VuepageMain(runtime, crt);
+      },
+      &budget);
+  result.keyboardEmpty = machine.Keyboard().Empty();
+  return result;
+}
+
+std::string RowText(const pc::bios::Video& video, int row) {
+  std::string text;
+  for (pc::bios::Cell cell : video.Row(row)) text.push_back(static_cast<char>(cell.character));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::vector<std::string> ScreenText(const pc::bios::Video& video) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < video.Rows(); ++row) rows.push_back(RowText(video, row));
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+bool RowsBlank(const pc::bios::Video& video, int first, int last, uint8_t attribute) {
+  for (int row = first; row <= last; ++row) {
+    for (pc::bios::Cell cell : video.Row(row)) {
+      if (cell != pc::bios::Cell{' ', attribute}) return false;
+    }
+  }
+  return true;
+}
+
+std::filesystem::path CorpusFolder() {
+  if (const char* corpus = std::getenv("VUEPAGE_CORPUS"); corpus && *corpus) return corpus;
+  return std::filesystem::path(VUEPAGE_SOURCE_DIR) / ".." / "shared" / "corpus";
+}
+
+}  // namespace vuepage::testing

@@ -1,0 +1,114 @@
+// The BIOS pieces the layers above rely on: the type-ahead ring, the break key, the mode
+// set and the teletype that DOS uses when no ANSI driver is loaded.
+#include <gtest/gtest.h>
+
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
+
+namespace vuepage::testing {
+namespace {
+
+using pc::bios::Cell;
+using pc::bios::Key;
+
+TEST(TypeAhead, HoldsFifteenKeysInOrderAndDropsTheRest) {
+  pc::bios::Keyboard keyboard;
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(keyboard.Push(Key{static_cast<uint8_t>('a' + i), 0}));
+  EXPECT_FALSE(keyboard.Push(Key{'!', 0}));
+  EXPECT_EQ(keyboard.Count(), 15);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(keyboard.Pop()->character, 'a' + i);
+  EXPECT_TRUE(keyboard.Empty());
+  // The ring goes round: a full load again after the positions moved on.
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(keyboard.Push(Key{'x', 0}));
+  EXPECT_EQ(keyboard.Count(), 15);
+}
+
+TEST(TypeAhead, BreakKeyEmptiesTheRingStoresAZeroKeyAndRaisesTheInterrupt) {
+  pc::bios::Keyboard keyboard;
+  int raised = 0;
+  keyboard.SetBreakHook([&] {
+    ++raised;
+    EXPECT_EQ(keyboard.Count(), 1) << "the ring is emptied before the interrupt";
+  });
+  keyboard.Push(Key{'a', 0x1E});
+  keyboard.Push(Key{'b', 0x30});
+  keyboard.PressBreak();
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(keyboard.Pop(), (Key{0, 0}));
+  EXPECT_TRUE(keyboard.Empty());
+}
+
+TEST(TypeAhead, ReadWaitsThroughTheHookAndFailsWithoutOne) {
+  pc::bios::Keyboard keyboard;
+  EXPECT_THROW(keyboard.Read(), std::logic_error);
+  keyboard.SetWaitHook([&] { keyboard.Push(Key{'k', 0x25}); });
+  EXPECT_EQ(keyboard.Read(), (Key{'k', 0x25}));
+}
+
+TEST(Video, ModeSetBlanksTheScreenAndTakesTheModeWidth) {
+  struct Case {
+    uint8_t mode;
+    int columns;
+  };
+  for (const Case c : {Case{0, 40}, Case{1, 40}, Case{2, 80}, Case{3, 80}, Case{7, 80}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    pc::bios::Video video(80, 30, 0x12);
+    video.Fill(Cell{'#', 0x4F});
+    video.SetCursor(20, 70);
+    video.SetMode(c.mode);
+    EXPECT_EQ(video.Mode(), c.mode);
+    EXPECT_EQ(video.Columns(), c.columns);
+    EXPECT_EQ(video.Rows(), 30);
+    EXPECT_EQ(video.Cells().size(), static_cast<size_t>(c.columns * 30));
+    for (Cell cell : video.Cells()) ASSERT_EQ(cell, (Cell{' ', 0x07}));
+    EXPECT_EQ(video.CursorRow(), 0);
+    EXPECT_EQ(video.CursorColumn(), 0);
+  }
+}
+
+TEST(Video, CursorIsKeptOnTheScreen) {
+  pc::bios::Video video(80, 25, 3);
+  video.SetCursor(99, 200);
+  EXPECT_EQ(video.CursorRow(), 24);
+  EXPECT_EQ(video.CursorColumn(), 79);
+  video.SetCursor(-3, -1);
+  EXPECT_EQ(video.CursorRow(), 0);
+  EXPECT_EQ(video.CursorColumn(), 0);
+}
+
+TEST(Teletype, GlyphsKeepTheCellAttributeAndScrollFillsFromTheBottomRow) {
+  pc::bios::Video video(80, 25, 3);
+  video.Fill(Cell{' ', 0x1F});
+  video.Put(24, 3, Cell{' ', 0x2E});
+  video.SetCursor(24, 0);
+  for (uint8_t byte : {uint8_t{'A'}, uint8_t{'\x1b'}, uint8_t{'\x1a'}}) {
+    EXPECT_FALSE(video.Teletype(byte));
+  }
+  EXPECT_EQ(video.At(24, 0), (Cell{'A', 0x1F}));
+  EXPECT_EQ(video.At(24, 1), (Cell{0x1B, 0x1F}));
+  EXPECT_EQ(video.At(24, 2), (Cell{0x1A, 0x1F}));
+  EXPECT_TRUE(video.Teletype(0x07)) << "a bell shows nothing and is reported";
+  video.Teletype('B');  // column 3, over the cell in 2Eh
+  EXPECT_EQ(video.At(24, 3), (Cell{'B', 0x2E}));
+  video.Teletype(0x08);
+  video.Teletype('\n');  // on the bottom row: scroll, filled like the cell under the cursor
+  EXPECT_EQ(video.At(23, 0), (Cell{'A', 0x1F}));
+  EXPECT_EQ(video.CursorRow(), 24);
+  EXPECT_EQ(video.CursorColumn(), 3);
+  for (Cell cell : video.Row(24)) ASSERT_EQ(cell, (Cell{' ', 0x2E}));
+}
+
+TEST(Teletype, WrapsAtTheLastColumn) {
+  pc::bios::Video video(80, 25, 3);
+  video.SetCursor(3, 79);
+  video.Teletype('x');
+  EXPECT_EQ(video.At(3, 79).character, 'x');
+  EXPECT_EQ(video.CursorRow(), 4);
+  EXPECT_EQ(video.CursorColumn(), 0);
+  video.Teletype('\r');
+  video.Teletype(0x08);
+  EXPECT_EQ(video.CursorColumn(), 0) << "backspace stops at column 0";
+}
+
+}  // namespace
+}  // namespace vuepage::testing

@@ -1,0 +1,152 @@
+// DOS function 02h ahead of the console device: the Ctrl-C check at the head of the
+// type-ahead ring, DOS's own column counter and the TAB expansion it drives.
+#include <gtest/gtest.h>
+
+#include "pc_fixture.h"
+
+namespace vuepage::testing {
+namespace {
+
+using pc::bios::Key;
+
+// A sink the test keeps a view of after DOS has taken ownership of it.
+class SharedSink : public pc::dos::OutputSink {
+ public:
+  explicit SharedSink(std::string& bytes) : bytes_(bytes) {}
+  bool Put(uint8_t byte) override {
+    bytes_.push_back(static_cast<char>(byte));
+    return true;
+  }
+  bool Flush() override { return true; }
+
+ private:
+  std::string& bytes_;
+};
+
+struct CapturingPc {
+  CapturingPc() : pc(Setup(bytes)) { pc.StartProcess(); }
+  static pc::dos::DosSetup Setup(std::string& bytes) {
+    pc::dos::DosSetup setup;
+    setup.standardOutput = std::make_unique<SharedSink>(bytes);
+    return setup;
+  }
+  void Send(std::string_view text) {
+    for (char byte : text) pc.DisplayOutput(static_cast<uint8_t>(byte));
+  }
+  std::string bytes;
+  Pc pc;
+};
+
+TEST(DisplayOutput, TabExpandsToTheNextMultipleOfEightOfDosColumn) {
+  struct Case {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"atStart", "\tX", "        X"},
+      {"afterOne", "A\tB", "A       B"},
+      {"onAStop", "ABCDEFGH\tX", "ABCDEFGH        X"},
+      {"escapeIsNotCountedButItsLettersAre", "\x1b[1mA\tB", "\x1b[1mA    B"},
+      {"carriageReturnResets", "ABC\r\tX", "ABC\r        X"},
+      {"backspaceCountsBack", "ABC\b\tX", "ABC\b      X"},
+      {"deleteAndControlsLeaveIt", "\x7f\x01\x1a\x1b\tX", "\x7f\x01\x1a\x1b        X"},
+      {"lineFeedLeavesIt", "AB\n\tX", "AB\n      X"},
+      {"highBytesCount", "\xb0\xdb\tX", "\xb0\xdb      X"},
+      {"counterWrapsAt256", std::string(255, 'a') + "\tX", std::string(255, 'a') + " X"},
+      {"backspaceBelowZeroWraps", "\b\tX", "\b X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturingPc pc;
+    pc.Send(c.in);
+    EXPECT_EQ(pc.bytes, c.out);
+  }
+}
+
+TEST(DisplayOutput, ConsoleLibraryWritesDoNotMoveDosColumn) {
+  CapturingPc capture;
+  Pc& pc = capture.pc;
+  pc.runtime.Start();
+  pc.crt.Start();
+  capture.Send("AB");
+  pc.runtime.Write(pc.runtime.Output(), std::string_view("\r\nxyz"));
+  capture.Send("\tX");
+  EXPECT_EQ(capture.bytes, "AB      X");
+  EXPECT_EQ(pc.dos.Column(), 9);
+}
+
+TEST(DisplayOutput, CtrlZAndEveryOtherByteReachTheConsoleDevice) {
+  Pc pc;
+  pc.StartProcess();
+  for (uint8_t byte : {uint8_t{'A'}, uint8_t{0x1A}, uint8_t{0x00}, uint8_t{0xFF}}) {
+    pc.DisplayOutput(byte);
+  }
+  EXPECT_EQ(pc.RowText(0), std::string("A\x1a\x00\xff", 4));
+  EXPECT_EQ(pc.video.CursorColumn(), 4);
+}
+
+TEST(DisplayOutput, CtrlCAtTheHeadOfTheRingCallsInterrupt23) {
+  struct Case {
+    const char* name;
+    std::vector<Key> ring;
+    int calls;
+    int keysLeft;
+  };
+  const Key ctrlC{0x03, 0x2E};
+  const Key letter{'a', 0x1E};
+  const Case cases[] = {
+      {"alone", {ctrlC}, 1, 0},
+      {"aheadOfOthers", {ctrlC, letter}, 1, 1},
+      {"behindAnotherKey", {letter, ctrlC}, 0, 2},
+      {"emptyRing", {}, 0, 0},
+      {"scanCodeOnlyKey", {Key{0x00, 0x2E}}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturingPc capture;
+    Pc& pc = capture.pc;
+    int calls = 0;
+    pc.interrupts.Set(0x23, pc::dos::MakeVector([&](pc::dos::Registers&) { ++calls; }));
+    for (Key key : c.ring) pc.keyboard.Push(key);
+    pc.DisplayOutput('x');
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(pc.keyboard.Count(), c.keysLeft);
+    EXPECT_EQ(capture.bytes, "x") << "a handler that returns lets the byte out";
+  }
+}
+
+TEST(DisplayOutput, RuntimeCtrlCHandlerEndsTheProgramWith255BeforeTheByte) {
+  CapturingPc capture;
+  Pc& pc = capture.pc;
+  pc.runtime.Start();
+  pc.keyboard.Push(Key{0x03, 0x2E});
+  try {
+    pc.DisplayOutput('x');
+    FAIL() << "the program went on";
+  } catch (const pc::dos::ProcessEnded& ended) {
+    EXPECT_EQ(ended.exitCode, 255);
+  }
+  EXPECT_EQ(capture.bytes, "");
+}
+
+TEST(DisplayOutput, FailingOutputWriteLosesOnlyThatByte) {
+  std::string bytes;
+  pc::dos::DosSetup setup;
+  setup.standardOutput = std::make_unique<SharedSink>(bytes);
+  setup.faults.outputWriteAt = 2;
+  Pc pc(std::move(setup));
+  pc.StartProcess();
+  std::vector<uint8_t> errors;
+  pc.interrupts.Set(0x24, pc::dos::MakeVector([&](pc::dos::Registers& regs) {
+                      errors.push_back(pc::dos::Low(regs.di));
+                      EXPECT_EQ(pc::dos::High(regs.ax) & 1, 1) << "a write";
+                      pc::dos::SetLow(regs.ax, 3);
+                    }));
+  for (char byte : std::string_view("ABC")) pc.DisplayOutput(static_cast<uint8_t>(byte));
+  EXPECT_EQ(bytes, "AC");
+  EXPECT_EQ(errors, std::vector<uint8_t>{0x0A}) << "write fault";
+}
+
+}  // namespace
+}  // namespace vuepage::testing

@@ -1,0 +1,153 @@
+#include "host/terminal/painter.h"
+
+#include <gtest/gtest.h>
+
+namespace host::terminal {
+namespace {
+
+using pc::bios::Cell;
+using pc::bios::Video;
+
+constexpr Cell kUntouched{0x00, 0x87};
+constexpr PaintStyle kSixteen{ColourDepth::Standard16, false, true};
+
+// An 80-column PC of `rows` rows that the program has not written yet.
+Video FreshVideo(int rows) {
+  Video video(80, rows, 3);
+  video.Fill(kUntouched);
+  return video;
+}
+
+void Write(Video& video, int row, int column, std::string_view text, uint8_t attribute) {
+  for (char c : text) video.Put(row, column++, Cell{static_cast<uint8_t>(c), attribute});
+}
+
+std::string Frame(Painter& painter, const Video& video) {
+  std::string out;
+  painter.Paint(video, out);
+  return out;
+}
+
+TEST(Painter, OnlyWrittenCellsAndThenOnlyChanges) {
+  Video video = FreshVideo(3);
+  Painter painter(kSixteen, kUntouched, 3, {3, 80}, CursorPosition{0, 0});
+  Write(video, 1, 2, "AB", 0x1E);
+  video.SetCursor(1, 4);
+  EXPECT_EQ(Frame(painter, video), "\n\x1b[2C\x1b[0;93;44mAB");
+  EXPECT_EQ(Frame(painter, video), "");
+  Write(video, 1, 3, "C", 0x1E);
+  EXPECT_EQ(Frame(painter, video), "\bC");
+}
+
+TEST(Painter, ColourChangesSendOnlyWhatDiffers) {
+  struct Case {
+    const char* name;
+    uint8_t second;
+    const char* between;
+  };
+  const Case cases[] = {
+      {"same attribute", 0x1E, ""},
+      {"background only", 0x4E, "\x1b[41m"},
+      {"foreground only", 0x1A, "\x1b[92m"},
+      {"blink on", 0x9E, "\x1b[5m"},
+      {"a blank ignores foreground and blink", 0x97, ""},
+  };
+  for (const auto& c : cases) {
+    Video video = FreshVideo(1);
+    Painter painter(kSixteen, kUntouched, 1, {1, 80}, CursorPosition{0, 0});
+    Write(video, 0, 0, "x", 0x1E);
+    video.Put(0, 1, Cell{static_cast<uint8_t>(c.second == 0x97 ? ' ' : 'y'), c.second});
+    video.SetCursor(0, 2);
+    std::string glyph = c.second == 0x97 ? " " : "y";
+    EXPECT_EQ(Frame(painter, video), std::string("\x1b[0;93;44mx") + c.between + glyph) << c.name;
+  }
+}
+
+TEST(Painter, BlinkBitAsBrightBackground) {
+  Video video = FreshVideo(1);
+  Painter painter({ColourDepth::Standard16, true, true}, kUntouched, 1, {1, 80},
+                  CursorPosition{0, 0});
+  Write(video, 0, 0, "x", 0xCF);
+  video.SetCursor(0, 1);
+  EXPECT_EQ(Frame(painter, video), "\x1b[0;97;101mx");
+}
+
+TEST(Painter, LongBlankRunsAreErased) {
+  Video video = FreshVideo(2);
+  Painter painter(kSixteen, kUntouched, 2, {2, 80}, CursorPosition{0, 0});
+  video.FillRow(0, 0, Cell{' ', 0x17});
+  Write(video, 0, 79, "!", 0x17);
+  video.SetCursor(1, 0);
+  EXPECT_EQ(Frame(painter, video), "\x1b[0;30;44m\x1b[79X\x1b[79C\x1b[37m!\n\r");
+}
+
+// The cells the terminal showed before the program are known only once written: a cell
+// written back to its start value is painted as what it is, a blank.
+TEST(Painter, WrittenCellBackToTheStartValue) {
+  Video video = FreshVideo(1);
+  Painter painter(kSixteen, kUntouched, 1, {1, 80}, CursorPosition{0, 0});
+  Write(video, 0, 0, "x", 0x07);
+  video.SetCursor(0, 1);
+  Frame(painter, video);
+  video.Put(0, 0, kUntouched);
+  EXPECT_EQ(Frame(painter, video), "\b ");
+}
+
+TEST(Painter, ScrollMovesTheTerminalAndWhatItShows) {
+  Video video = FreshVideo(3);
+  Painter painter(kSixteen, kUntouched, 3, {3, 80}, CursorPosition{2, 0});
+  Write(video, 2, 0, "top", 0x07);
+  video.SetCursor(2, 3);
+  Frame(painter, video);
+  video.ScrollUp(Cell{' ', 0x07});
+  video.SetCursor(2, 0);
+  std::string out;
+  painter.Scroll(video.TakeScrollCount(), out);
+  painter.Paint(video, out);
+  EXPECT_EQ(out, "\n\r\x1b[80X");
+}
+
+TEST(Painter, ClipsToANarrowTerminal) {
+  Video video = FreshVideo(2);
+  Painter painter(kSixteen, kUntouched, 2, {2, 4}, CursorPosition{0, 0});
+  Write(video, 0, 0, "abcdefgh", 0x07);
+  video.SetCursor(0, 8);
+  EXPECT_EQ(Frame(painter, video), "\x1b[0;37;40mabcd\x1b[4G");
+}
+
+TEST(Painter, AShortPcSitsAtTheBottomOfATallTerminal) {
+  Video video = FreshVideo(2);
+  Painter painter(kSixteen, kUntouched, 2, {10, 80}, std::nullopt);
+  Write(video, 0, 0, "a", 0x07);
+  video.SetCursor(1, 0);
+  EXPECT_EQ(Frame(painter, video), "\x1b[9H\x1b[0;37;40ma\n\b");
+}
+
+TEST(Painter, ResizeRepaintsEverythingWritten) {
+  Video video = FreshVideo(2);
+  Painter painter(kSixteen, kUntouched, 2, {2, 80}, CursorPosition{0, 0});
+  Write(video, 1, 0, "hi", 0x07);
+  video.SetCursor(1, 2);
+  Frame(painter, video);
+  painter.Resize({3, 100});
+  EXPECT_EQ(Frame(painter, video), "\x1b[3Hhi");
+}
+
+TEST(Painter, GlyphsForTheLocale) {
+  struct Case {
+    bool utf8;
+    const char* bytes;
+  };
+  for (const auto& c : {Case{true, "\u2591\u263A"}, Case{false, ".o"}}) {
+    Video video = FreshVideo(1);
+    Painter painter({ColourDepth::Standard16, false, c.utf8}, kUntouched, 1, {1, 80},
+                    CursorPosition{0, 0});
+    video.Put(0, 0, Cell{0xB0, 0x07});
+    video.Put(0, 1, Cell{0x01, 0x07});
+    video.SetCursor(0, 2);
+    EXPECT_EQ(Frame(painter, video), std::string("\x1b[0;37;40m") + c.bytes) << c.utf8;
+  }
+}
+
+}  // namespace
+}  // namespace host::terminal

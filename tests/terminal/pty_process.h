@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::terminal::testing {
+
+// A child process on a pty of its own, its controlling terminal and its standard input,
+// output and error, with the test as the terminal: it reads everything the child writes
+// and answers each cursor position request with `cursorReport`.
+class PtyProcess {
+ public:
+  PtyProcess(int rows, int columns, const std::function<int()>& body,
+             std::string cursorReport = "\x1b[1;1R");
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  void Send(std::string_view bytes) const;
+  // Reads until `text` has arrived at or after offset `from`; false after the timeout.
+  bool ReadUntil(std::string_view text, size_t from = 0,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Reads until the child ends and returns its wait status; empty after the timeout.
+  std::optional<int> Finish(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  void Resize(int rows, int columns) const;
+
+  const std::string& Output() const { return output_; }
+  termios Modes() const;
+
+ private:
+  void ReadFor(std::chrono::milliseconds wait);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  std::string cursorReport_;
+  std::string output_;
+  size_t answered_ = 0;
+};
+
+// A body that runs the command under test with these arguments and environment settings.
+std::function<int()> ExecVuepage(std::vector<std::string> arguments,
+                                 std::vector<std::pair<std::string, std::string>> environment);
+
+}  // namespace host::terminal::testing

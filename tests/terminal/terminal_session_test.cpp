@@ -1,0 +1,207 @@
+// vuepage on a real terminal: tmux runs it in an interactive shell, the test types keys and
+// reads the screen back, glyphs and colours.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "tmux_terminal.h"
+#include "tool_run.h"
+
+namespace host::terminal::testing {
+namespace {
+
+constexpr std::string_view kPrompt = "Press a key. <ESC> to exit.";
+constexpr int kRows = 30;
+// Printed after the command ends; the command line itself never holds the text "status=".
+constexpr std::string_view kPrintStatus = "; printf '%s=%d\\n' status $?";
+
+class TerminalSession : public ::testing::Test {
+ protected:
+  void Show(const std::string& arguments, const std::vector<std::string>& keysAfter = {}) {
+    tmux_.Run("vuepage " + arguments + std::string(kPrintStatus), keysAfter);
+  }
+
+  TemporaryFolder folder_;
+  TmuxTerminal tmux_{80, kRows, folder_.Path()};
+};
+
+std::string LineText(int line) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Line %02d  blue ", line);
+  return text + std::string("\u2591\u2592\u2593\u2588");
+}
+
+TEST_F(TerminalSession, PagesAColouredFileAndGivesThePromptBack) {
+  folder_.Write("art.ans", ColouredLines(30));
+  Show("art.ans");
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  Screen page = tmux_.Capture();
+  for (int line = 1; line <= 22; ++line) EXPECT_EQ(page[line], LineText(line)) << line;
+  EXPECT_EQ(page[23], "");
+  EXPECT_EQ(page[24], kPrompt);
+  Screen colours = tmux_.Capture(true);
+  EXPECT_NE(colours[24].find("\x1b[38;2;170;0;0m"), std::string::npos) << colours[24];
+  EXPECT_NE(colours[1].find("\x1b[38;2;85;255;85m"), std::string::npos) << colours[1];
+  EXPECT_NE(colours[1].find("\x1b[48;2;0;0;170m"), std::string::npos) << colours[1];
+
+  tmux_.Press("Space");
+  ASSERT_TRUE(tmux_.WaitForText("status="));
+  Screen rest = tmux_.Capture();
+  for (int line = 23; line <= 30; ++line) EXPECT_EQ(rest[line - 23], LineText(line)) << line;
+  EXPECT_EQ(rest[8], "status=0");
+  EXPECT_EQ(rest[9], "$");
+  EXPECT_FALSE(ScreenHas(rest, "after the end"));
+}
+
+TEST_F(TerminalSession, EscapeLeavesThePageAndThePromptOnScreen) {
+  folder_.Write("art.ans", ColouredLines(30));
+  Show("art.ans");
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  tmux_.Press("Escape");
+  ASSERT_TRUE(tmux_.WaitForText("status="));
+  Screen screen = tmux_.Capture();
+  EXPECT_EQ(screen[1], LineText(1));
+  EXPECT_EQ(screen[22], LineText(22));
+  EXPECT_EQ(screen[24], std::string(kPrompt) + "status=0");
+}
+
+TEST_F(TerminalSession, OneArrowKeyAnswersTwoPauses) {
+  folder_.Write("art.ans", ColouredLines(70));
+  Show("art.ans");
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  tmux_.Press("Up");
+  ASSERT_TRUE(tmux_.WaitForText("Line 45"));
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  Screen screen = tmux_.Capture();
+  EXPECT_EQ(screen[0], LineText(45));
+  EXPECT_EQ(screen[21], LineText(66));
+  EXPECT_EQ(screen[23], kPrompt);
+  tmux_.Press("Escape");
+  EXPECT_TRUE(tmux_.WaitForText("status=0"));
+}
+
+TEST_F(TerminalSession, KeysTypedAheadAnswerLaterPauses) {
+  folder_.Write("art.ans", ColouredLines(70));
+  Show("art.ans", {"Space", "Space"});
+  ASSERT_TRUE(tmux_.WaitForText("Line 45"));
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  EXPECT_EQ(tmux_.Capture()[0], LineText(45));
+  tmux_.Press("Space");
+  EXPECT_TRUE(tmux_.WaitForText("status=0"));
+}
+
+TEST_F(TerminalSession, UsageLineAppearsUnderTheCommandLine) {
+  tmux_.Run("echo one; echo two");
+  ASSERT_TRUE(tmux_.WaitForText("two"));
+  Show("");
+  ASSERT_TRUE(tmux_.WaitForText("status="));
+  Screen screen = tmux_.Capture();
+  EXPECT_EQ(screen[0], "$ echo one; echo two");
+  EXPECT_EQ(screen[1], "one");
+  EXPECT_EQ(screen[2], "two");
+  EXPECT_EQ(screen[3].rfind("$ ", 0), 0u);
+  EXPECT_EQ(screen[4], "");
+  EXPECT_EQ(screen[5], "VUEPAGE [filename]");
+  EXPECT_EQ(screen[6], "status=0");
+}
+
+// The screen and keys stay on the terminal; DOS standard output gets the file's line bytes
+// unchanged, escapes included, and the line ends go to the screen.
+TEST_F(TerminalSession, RedirectedOutputGoesToTheFile) {
+  std::string art = ColouredLines(30);
+  folder_.Write("art.ans", art);
+  Show("art.ans > out.bin");
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  EXPECT_EQ(tmux_.Capture()[24], kPrompt);
+  tmux_.Press("Space");
+  ASSERT_TRUE(tmux_.WaitForText("status=0"));
+  std::string expected;
+  for (char byte : art.substr(0, art.find('\x1a'))) {
+    if (byte != '\r' && byte != '\n') expected += byte;
+  }
+  EXPECT_EQ(folder_.Read("out.bin"), expected);
+}
+
+TEST(TerminalSessionNarrow, ShowsTheLeftPartWithOneNotice) {
+  TemporaryFolder folder;
+  TmuxTerminal tmux(40, kRows, folder.Path());
+  std::string wide;
+  for (int line = 1; line <= 30; ++line) {
+    wide += "\x1b[1;33mRow " + std::to_string(10 + line) + std::string(50, '=') + "cut\r\n";
+  }
+  folder.Write("wide.ans", wide);
+  tmux.Run("vuepage wide.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux.WaitForText(kPrompt));
+  Screen screen = tmux.Capture();
+  auto notice = std::find(screen.begin(), screen.end(), "vuepage: only 40 of the 80 columns fit");
+  ASSERT_NE(notice, screen.end());
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), *notice), 1);
+  ASSERT_LT(notice + 22, screen.end());
+  EXPECT_EQ(*(notice + 1), "Row 11" + std::string(34, '='));
+  EXPECT_EQ(*(notice + 22), "Row 32" + std::string(34, '='));
+  EXPECT_FALSE(ScreenHas(screen, "cut"));
+  tmux.Press("Space");
+  EXPECT_TRUE(tmux.WaitForText("status=0"));
+}
+
+struct WayOut {
+  const char* name;
+  std::string arguments;
+  std::function<void(TmuxTerminal&)> act;
+  int status;
+};
+
+void AtPause(TmuxTerminal& tmux, const std::string& key) {
+  ASSERT_TRUE(tmux.WaitForText(kPrompt));
+  tmux.Press(key);
+}
+
+void SignalAtPause(TmuxTerminal& tmux, int signalNumber) {
+  ASSERT_TRUE(tmux.WaitForText(kPrompt));
+  pid_t vuepage = ChildOf(tmux.ShellPid());
+  ASSERT_GT(vuepage, 0);
+  kill(vuepage, signalNumber);
+}
+
+// Every way out leaves the terminal's modes as they were, with the program's exit status
+// (or the signal's).
+TEST(TerminalSessionWaysOut, ModesAreRestored) {
+  const WayOut ways[] = {
+      {"end of file", "short.ans", [](TmuxTerminal&) {}, 0},
+      {"escape", "art.ans", [](TmuxTerminal& t) { AtPause(t, "Escape"); }, 0},
+      {"usage", "", [](TmuxTerminal&) {}, 0},
+      {"missing file", "missing.ans", [](TmuxTerminal&) {}, 0},
+      {"ctrl-c during output", "long.txt",
+       [](TmuxTerminal& t) {
+         ASSERT_TRUE(t.WaitForText("abcdefghij"));
+         t.Press("C-c");
+       },
+       255},
+      {"ctrl-backslash at the pause", "art.ans", [](TmuxTerminal& t) { AtPause(t, "C-\\"); }, 255},
+      {"SIGINT at the pause", "art.ans", [](TmuxTerminal& t) { SignalAtPause(t, SIGINT); }, 255},
+      {"SIGTERM", "art.ans", [](TmuxTerminal& t) { SignalAtPause(t, SIGTERM); }, 128 + SIGTERM},
+      {"SIGHUP", "art.ans", [](TmuxTerminal& t) { SignalAtPause(t, SIGHUP); }, 128 + SIGHUP},
+  };
+  TemporaryFolder folder;
+  folder.Write("short.ans", ColouredLines(5));
+  folder.Write("art.ans", ColouredLines(30));
+  std::string longLine;
+  for (int i = 0; i < 1000000; ++i) longLine += "abcdefghij";
+  folder.Write("long.txt", longLine);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    TmuxTerminal tmux(80, kRows, folder.Path());
+    tmux.Run("stty -a > before.txt; vuepage " + way.arguments +
+             "; code=$?; stty -a > after.txt; printf '%s=%d\\n' status $code");
+    way.act(tmux);
+    ASSERT_TRUE(tmux.WaitForText("status="));
+    EXPECT_TRUE(ScreenHas(tmux.Capture(), "status=" + std::to_string(way.status)));
+    EXPECT_EQ(folder.Read("after.txt"), folder.Read("before.txt"));
+  }
+}
+
+}  // namespace
+}  // namespace host::terminal::testing
