@@ -21,7 +21,36 @@ TEST(BiosGlyphs, ControlRangePicturesAndLandmarks) {
   EXPECT_EQ(CodePage437Glyph(0xE1), U'ß');
   EXPECT_EQ(CodePage437Glyph(0xFE), U'■');
   EXPECT_EQ(CodePage437Glyph(0xFF), U'\u00A0');
-  EXPECT_EQ(pc::bios::CodePage437Utf8(0xC9), "╔");
+}
+
+TEST(BiosGlyphs, Utf8AcrossTheCodePage) {
+  struct Case {
+    uint8_t code;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0x00, " "},      {0x01, "\u263A"}, {0x03, "\u2665"}, {0x07, "\u2022"}, {0x0A, "\u25D9"},
+      {0x0D, "\u266A"}, {0x1A, "\u2192"}, {0x1B, "\u2190"}, {0x41, "A"},      {0x5C, "\\"},
+      {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0x9E, "\u20A7"}, {0xB0, "\u2591"}, {0xB2, "\u2593"},
+      {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xDB, "\u2588"}, {0xDF, "\u2580"}, {0xE1, "\u00DF"},
+      {0xEC, "\u221E"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::bios::CodePage437Utf8(c.code), c.utf8) << int{c.code};
+}
+
+// Nothing drawn may be a control: no C0, DEL or C1 byte in any glyph.
+TEST(BiosGlyphs, NoGlyphIsAControl) {
+  for (int code = 0; code < 256; ++code) {
+    auto glyph = pc::bios::CodePage437Utf8(static_cast<uint8_t>(code));
+    ASSERT_FALSE(glyph.empty());
+    for (char byte : glyph) {
+      auto value = static_cast<unsigned char>(byte);
+      EXPECT_TRUE(value >= 0x20 && value != 0x7F) << code;
+    }
+    bool c1 = glyph.size() == 2 && static_cast<unsigned char>(glyph[0]) == 0xC2 &&
+              static_cast<unsigned char>(glyph[1]) < 0xA0;
+    EXPECT_FALSE(c1) << code;
+  }
 }
 
 TEST(BiosGlyphs, EveryCodeButNulReadsBack) {
@@ -50,7 +79,7 @@ TEST(BiosGlyphs, Utf8EncodesAndDecodes) {
   }
 }
 
-TEST(BiosGlyphs, VgaPaletteAndLooks) {
+TEST(BiosGlyphs, VgaPalette) {
   const auto& palette = pc::bios::VgaPalette();
   EXPECT_EQ(palette[0], (pc::bios::Rgb{0x00, 0x00, 0x00}));
   EXPECT_EQ(palette[1], (pc::bios::Rgb{0x00, 0x00, 0xAA}));
@@ -59,8 +88,23 @@ TEST(BiosGlyphs, VgaPaletteAndLooks) {
   EXPECT_EQ(palette[8], (pc::bios::Rgb{0x55, 0x55, 0x55}));
   EXPECT_EQ(palette[14], (pc::bios::Rgb{0xFF, 0xFF, 0x55}));
   EXPECT_EQ(palette[15], (pc::bios::Rgb{0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(pc::bios::LookOf(0x9E, false), (pc::bios::AttributeLook{14, 1, true}));
-  EXPECT_EQ(pc::bios::LookOf(0x9E, true), (pc::bios::AttributeLook{14, 9, false}));
+}
+
+TEST(BiosGlyphs, BlinkBitBlinksOrBrightensTheBackground) {
+  struct Case {
+    uint8_t attribute;
+    bool brightBackgrounds;
+    pc::bios::AttributeLook look;
+  };
+  const Case cases[] = {
+      {0x07, false, {7, 0, false}}, {0x1E, false, {14, 1, false}}, {0x9E, false, {14, 1, true}},
+      {0x9E, true, {14, 9, false}}, {0xCF, false, {15, 4, true}},  {0xCF, true, {15, 12, false}},
+      {0x87, true, {7, 8, false}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::bios::LookOf(c.attribute, c.brightBackgrounds), c.look)
+        << int{c.attribute} << " " << c.brightBackgrounds;
+  }
 }
 
 }  // namespace

@@ -81,21 +81,5 @@ TEST(Colours, NearestOfTheCubeAndTheGreys) {
   EXPECT_EQ(Nearest256({255, 0, 0}), 196);
 }
 
-TEST(Colours, BlinkBitBlinksOrBrightensTheBackground) {
-  struct Case {
-    uint8_t attribute;
-    bool brightBackgrounds;
-    Look look;
-  };
-  const Case cases[] = {
-      {0x07, false, {7, 0, false}},  {0x1E, false, {14, 1, false}}, {0xCF, false, {15, 4, true}},
-      {0xCF, true, {15, 12, false}}, {0x87, true, {7, 8, false}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(LookOfAttribute(c.attribute, c.brightBackgrounds), c.look)
-        << int{c.attribute} << " " << c.brightBackgrounds;
-  }
-}
-
 }  // namespace
 }  // namespace host::terminal

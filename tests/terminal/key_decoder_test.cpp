@@ -85,6 +85,10 @@ const std::vector<DecoderCase> kCompleteInput = {
      "\xff\xc3"
      "a",
      {Key{'a', 0x1E}}},
+    {"overlong and surrogate utf-8 is dropped",
+     "\xe0\x80\x80\xed\xa0\x80"
+     "a",
+     {Key{'a', 0x1E}}},
     {"cursor report", "\x1b[12;40R", {CursorReport{11, 39}}},
     {"unknown sequences are dropped whole",
      "\x1b[200~\x1b[?1;2c\x1b[I\x1b[99~\x1bOx"

@@ -138,13 +138,16 @@ TEST(Painter, GlyphsForTheLocale) {
     bool utf8;
     const char* bytes;
   };
-  for (const auto& c : {Case{true, "\u2591\u263A"}, Case{false, ".o"}}) {
+  // FFh and 00h are blanks: a one-byte space, not U+00A0, in either locale.
+  for (const auto& c : {Case{true, "\u2591\u263A  "}, Case{false, ".o  "}}) {
     Video video = FreshVideo(1);
     Painter painter({ColourDepth::Standard16, false, c.utf8}, kUntouched, 1, {1, 80},
                     CursorPosition{0, 0});
     video.Put(0, 0, Cell{0xB0, 0x07});
     video.Put(0, 1, Cell{0x01, 0x07});
-    video.SetCursor(0, 2);
+    video.Put(0, 2, Cell{0xFF, 0x07});
+    video.Put(0, 3, Cell{0x00, 0x07});
+    video.SetCursor(0, 4);
     EXPECT_EQ(Frame(painter, video), std::string("\x1b[0;37;40m") + c.bytes) << c.utf8;
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/terminal/glyphs.h"
+#include "pc/bios/glyphs.h"
 
 namespace host::terminal::testing {
 
@@ -14,7 +15,11 @@ namespace {
 const std::set<std::string, std::less<>>& Glyphs() {
   static const auto glyphs = [] {
     std::set<std::string, std::less<>> all;
-    for (int code = 0; code < 256; ++code) all.emplace(GlyphUtf8(static_cast<uint8_t>(code)));
+    // The painter draws every blank as a plain space, never as FFh's U+00A0.
+    for (int code = 0; code < 256; ++code) {
+      auto character = static_cast<uint8_t>(code);
+      if (!IsBlankGlyph(character)) all.emplace(pc::bios::CodePage437Utf8(character));
+    }
     return all;
   }();
   return glyphs;

@@ -1,27 +1,12 @@
 #include "host/terminal/colours.h"
 
+#include <array>
 #include <limits>
 
 namespace host::terminal {
 
-const std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
+using pc::bios::Rgb;
+using pc::bios::VgaPalette;
 
 namespace {
 
@@ -69,7 +54,7 @@ int Nearest256(Rgb rgb) {
 }
 
 void AppendColourParameters(ColourDepth depth, int vgaColour, bool background, std::string& out) {
-  Rgb rgb = kVgaPalette[static_cast<size_t>(vgaColour)];
+  Rgb rgb = VgaPalette()[static_cast<size_t>(vgaColour)];
   switch (depth) {
     case ColourDepth::TrueColour:
       out += background ? "48;2;" : "38;2;";
@@ -79,7 +64,7 @@ void AppendColourParameters(ColourDepth depth, int vgaColour, bool background, s
     case ColourDepth::Palette256: {
       static const auto nearest = [] {
         std::array<int, 16> indices{};
-        for (size_t i = 0; i < indices.size(); ++i) indices[i] = Nearest256(kVgaPalette[i]);
+        for (size_t i = 0; i < indices.size(); ++i) indices[i] = Nearest256(VgaPalette()[i]);
         return indices;
       }();
       out += background ? "48;5;" : "38;5;";
@@ -92,18 +77,6 @@ void AppendColourParameters(ColourDepth depth, int vgaColour, bool background, s
       return;
     }
   }
-}
-
-Look LookOfAttribute(uint8_t attribute, bool brightBackgrounds) {
-  Look look;
-  look.foreground = attribute & 0x0F;
-  if (brightBackgrounds) {
-    look.background = static_cast<uint8_t>(attribute >> 4);
-  } else {
-    look.background = (attribute >> 4) & 0x07;
-    look.blink = (attribute & 0x80) != 0;
-  }
-  return look;
 }
 
 }  // namespace host::terminal

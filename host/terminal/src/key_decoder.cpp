@@ -1,10 +1,11 @@
 #include "host/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 
-#include "host/terminal/glyphs.h"
+#include "pc/bios/glyphs.h"
 
 namespace host::terminal {
 
@@ -281,7 +282,7 @@ Step DecodeEscape(std::string_view bytes, bool final) {
 }
 
 Step CharacterKey(size_t length, char32_t codePoint) {
-  auto code = Cp437FromUnicode(codePoint);
+  auto code = pc::bios::CodePage437FromUnicode(codePoint);
   if (!code) return Dropped(length);
   return Produced(length, Key{*code, 0});
 }
@@ -293,18 +294,18 @@ size_t Utf8Length(uint8_t lead) {
   return 0;
 }
 
-Step DecodeUtf8(std::string_view bytes, bool final) {
-  auto lead = static_cast<uint8_t>(bytes[0]);
-  size_t length = Utf8Length(lead);
-  if (length == 0) return Dropped(1);
-  char32_t codePoint = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return final ? Dropped(bytes.size()) : Incomplete();
-    auto byte = static_cast<uint8_t>(bytes[i]);
-    if ((byte & 0xC0) != 0x80) return Dropped(i);
-    codePoint = (codePoint << 6) | (byte & 0x3F);
-  }
-  return CharacterKey(length, codePoint);
+// A character cut short only by the end of what has arrived so far may still be completed.
+bool AwaitsContinuation(std::string_view bytes) {
+  if (bytes.size() >= Utf8Length(static_cast<uint8_t>(bytes[0]))) return false;
+  return std::all_of(bytes.begin() + 1, bytes.end(),
+                     [](char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; });
+}
+
+Step DecodeUtf8Character(std::string_view bytes, bool final) {
+  if (!final && AwaitsContinuation(bytes)) return Incomplete();
+  size_t length = 0;
+  auto codePoint = pc::bios::DecodeUtf8(bytes, length);
+  return codePoint ? CharacterKey(length, *codePoint) : Dropped(length);
 }
 
 Step DecodeOne(std::string_view bytes, bool final, bool utf8) {
@@ -312,7 +313,7 @@ Step DecodeOne(std::string_view bytes, bool final, bool utf8) {
   if (byte == kEscape) return DecodeEscape(bytes, final);
   if (byte < 0x20 || byte == 0x7F) return DecodeControl(byte);
   if (byte < 0x80) return Produced(1, Key{byte, ScanOfPrintable(byte)});
-  return utf8 ? DecodeUtf8(bytes, final) : CharacterKey(1, byte);
+  return utf8 ? DecodeUtf8Character(bytes, final) : CharacterKey(1, byte);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "host/terminal/glyphs.h"
+#include "pc/bios/glyphs.h"
 
 namespace host::terminal {
 
+using pc::bios::AttributeLook;
 using pc::bios::Cell;
 using pc::bios::Video;
 
@@ -77,7 +79,7 @@ Painter::Shown& Painter::ShadowAt(int row, int column) {
 // selected can draw it.
 Painter::Shown Painter::ShownOf(Cell cell) const {
   Shown shown{true, IsBlankGlyph(cell.character) ? uint8_t{' '} : cell.character,
-              LookOfAttribute(cell.attribute, style_.brightBackgrounds)};
+              pc::bios::LookOf(cell.attribute, style_.brightBackgrounds)};
   ShownColours colours = ColoursOf(shown.glyph);
   if (!colours.foreground) {
     shown.look.foreground = 0;
@@ -199,7 +201,7 @@ bool Painter::Drawable(const Shown& shown) const {
 void Painter::Select(const Shown& want, std::string& out) {
   if (Drawable(want)) return;
   std::string parameters;
-  Look look = want.look;
+  AttributeLook look = want.look;
   ShownColours colours = ColoursOf(want.glyph);
   if (!selected_) {
     parameters = "0";
@@ -211,15 +213,15 @@ void Painter::Select(const Shown& want, std::string& out) {
     if (!colours.background) look.background = selected_->background;
   }
   auto changed = [&](auto member) { return !selected_ || (*selected_).*member != look.*member; };
-  if (changed(&Look::foreground)) {
+  if (changed(&AttributeLook::foreground)) {
     AppendParameter(parameters, "");
     AppendColourParameters(style_.depth, look.foreground, false, parameters);
   }
-  if (changed(&Look::background)) {
+  if (changed(&AttributeLook::background)) {
     AppendParameter(parameters, "");
     AppendColourParameters(style_.depth, look.background, true, parameters);
   }
-  if (changed(&Look::blink) && (selected_ || look.blink)) {
+  if (changed(&AttributeLook::blink) && (selected_ || look.blink)) {
     AppendParameter(parameters, look.blink ? "5" : "25");
   }
   out += "\x1b[" + parameters + 'm';
@@ -228,7 +230,7 @@ void Painter::Select(const Shown& want, std::string& out) {
 
 void Painter::AppendGlyph(uint8_t glyph, std::string& out) const {
   if (style_.utf8) {
-    out += GlyphUtf8(glyph);
+    out += pc::bios::CodePage437Utf8(glyph);
   } else {
     out += GlyphAscii(glyph);
   }

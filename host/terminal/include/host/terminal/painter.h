@@ -6,6 +6,7 @@
 
 #include "host/terminal/colours.h"
 #include "host/terminal/cursor_moves.h"
+#include "pc/bios/glyphs.h"
 #include "pc/bios/video.h"
 
 namespace host::terminal {
@@ -49,7 +50,7 @@ class Painter {
   struct Shown {
     bool known = false;
     uint8_t glyph = ' ';
-    Look look;
+    pc::bios::AttributeLook look;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
 
@@ -76,7 +77,7 @@ class Painter {
   TerminalSize size_;
   int rowOffset_ = 0;
   std::vector<Shown> shadow_;
-  std::optional<Look> selected_;
+  std::optional<pc::bios::AttributeLook> selected_;
   std::optional<CursorPosition> cursor_;
 };
 
