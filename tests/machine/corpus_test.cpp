@@ -8,6 +8,10 @@ namespace {
 
 using pc::machine::StandardOutputKind;
 
+std::filesystem::path CorpusFolder() {
+  return VUEPAGE_CORPUS_DIR;
+}
+
 std::vector<std::filesystem::path> CorpusFiles() {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
@@ -45,7 +49,7 @@ std::string ExpectedStandardOutput(const std::string& art) {
 TEST(Corpus, EveryFileRunsToTheEndWithEveryPauseAnswered) {
   const auto files = CorpusFiles();
   ASSERT_FALSE(files.empty()) << "no art in " << CorpusFolder()
-                              << "; set VUEPAGE_CORPUS to the corpus folder";
+                              << "; configure with -DVUEPAGE_CORPUS=FOLDER";
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     for (bool ansiDriver : {true, false}) {

@@ -94,9 +94,4 @@ bool RowsBlank(const pc::bios::Video& video, int first, int last, uint8_t attrib
   return true;
 }
 
-std::filesystem::path CorpusFolder() {
-  if (const char* corpus = std::getenv("VUEPAGE_CORPUS"); corpus && *corpus) return corpus;
-  return std::filesystem::path(VUEPAGE_SOURCE_DIR) / ".." / "shared" / "corpus";
-}
-
 }  // namespace vuepage::testing

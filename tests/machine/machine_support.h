@@ -60,7 +60,4 @@ std::vector<std::string> ScreenText(const pc::bios::Video& video);
 // True when every cell of the rows [first, last] is a blank in the attribute.
 bool RowsBlank(const pc::bios::Video& video, int first, int last, uint8_t attribute);
 
-// Where the shared art lives: $VUEPAGE_CORPUS, or the corpus beside the project.
-std::filesystem::path CorpusFolder();
-
 }  // namespace vuepage::testing
