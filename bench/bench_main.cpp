@@ -274,7 +274,13 @@ int RunFiles(const std::vector<std::string>& paths, double minSeconds) {
   return 0;
 }
 
-int RunSynthetic(uint64_t bigMib, uint64_t lineMib, double minSeconds) {
+std::string MibLabel(double mib) {
+  char label[32];
+  std::snprintf(label, sizeof label, "%g MiB", mib);
+  return label;
+}
+
+int RunSynthetic(double bigMib, double lineMib, double minSeconds) {
   WorkFolder work;
   struct Case {
     std::string label;
@@ -284,8 +290,9 @@ int RunSynthetic(uint64_t bigMib, uint64_t lineMib, double minSeconds) {
   };
   const std::vector<Case> cases = {
       {"1 KB of lines", "SMALL.ANS", 1024, true},
-      {std::to_string(bigMib) + " MiB of lines", "BIG.ANS", bigMib * kMiB, true},
-      {std::to_string(lineMib) + " MiB in one line", "LINE.ANS", lineMib * kMiB, false},
+      {MibLabel(bigMib) + " of lines", "BIG.ANS", static_cast<uint64_t>(bigMib * kMiB), true},
+      {MibLabel(lineMib) + " in one line", "LINE.ANS", static_cast<uint64_t>(lineMib * kMiB),
+       false},
   };
   PrintPreamble(minSeconds);
   PrintStartUp(work, minSeconds);
@@ -349,8 +356,7 @@ int main(int argc, char** argv) {
   }
   try {
     if (synthetic) {
-      return RunSynthetic(static_cast<uint64_t>(bigMib), static_cast<uint64_t>(lineMib),
-                          minSeconds);
+      return RunSynthetic(bigMib, lineMib, minSeconds);
     }
     return RunFiles(paths, minSeconds);
   } catch (const std::exception& error) {
