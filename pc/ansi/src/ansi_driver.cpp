@@ -46,8 +46,8 @@ void AnsiDriver::Glyph(uint8_t byte) {
   int row = video_.CursorRow();
   int column = video_.CursorColumn();
   video_.Put(row, column, {byte, attribute_});
-  if (column + 1 < video_.Columns()) {
-    video_.SetCursor(row, column + 1);
+  if (column + 1 < video_.Columns()) [[likely]] {
+    video_.StepCursorRight();
   } else if (lineWrap_) {
     NextRow(row, 0);
   }

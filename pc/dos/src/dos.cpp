@@ -1,7 +1,7 @@
 #include "pc/dos/dos.h"
 
-#include "pc/ansi/ansi_driver.h"
 #include "open_file.h"
+#include "pc/ansi/ansi_driver.h"
 
 namespace pc::dos {
 
@@ -25,33 +25,33 @@ Dos::Dos(bios::Memory& memory, bios::Video& video, bios::Keyboard& keyboard,
       keyboard_(keyboard),
       interrupts_(interrupts),
       driver_(driver),
-      setup_(std::move(setup)) {}
+      setup_(std::move(setup)),
+      outputFaultAt_(setup_.faults.outputWriteAt.value_or(0)) {}
 
 Dos::~Dos() = default;
 
-const std::array<Dos::Handler, 256>& Dos::Handlers() {
-  static const std::array<Handler, 256> table = [] {
-    std::array<Handler, 256> handlers{};
-    handlers.fill(&Dos::UnsupportedFunction);
-    handlers[0x02] = &Dos::DisplayOutput;
-    handlers[0x30] = &Dos::GetVersion;
-    handlers[0x3D] = &Dos::OpenExisting;
-    handlers[0x3E] = &Dos::CloseHandle;
-    handlers[0x3F] = &Dos::ReadHandle;
-    handlers[0x40] = &Dos::WriteHandle;
-    handlers[0x44] = &Dos::DeviceControl;
-    handlers[0x4C] = &Dos::Terminate;
-    handlers[0x62] = &Dos::GetPsp;
-    return handlers;
-  }();
-  return table;
-}
+const std::array<Dos::Handler, 256> Dos::kHandlers = [] {
+  std::array<Handler, 256> handlers{};
+  handlers.fill(&Dos::UnsupportedFunction);
+  handlers[0x02] = &Dos::DisplayOutput;
+  handlers[0x30] = &Dos::GetVersion;
+  handlers[0x3D] = &Dos::OpenExisting;
+  handlers[0x3E] = &Dos::CloseHandle;
+  handlers[0x3F] = &Dos::ReadHandle;
+  handlers[0x40] = &Dos::WriteHandle;
+  handlers[0x44] = &Dos::DeviceControl;
+  handlers[0x4C] = &Dos::Terminate;
+  handlers[0x62] = &Dos::GetPsp;
+  return handlers;
+}();
 
 void Dos::Install() {
   interrupts_.Set(0x21, MakeVector([this](Registers& regs) { Dispatch(regs); }));
 }
 
-void Dos::Dispatch(Registers& regs) { (this->*Handlers()[High(regs.ax)])(regs); }
+void Dos::Dispatch(Registers& regs) {
+  (this->*kHandlers[High(regs.ax)])(regs);
+}
 
 void Dos::Encode(Registers& regs, ServiceResult result) {
   if (result.Failed()) {
@@ -67,9 +67,13 @@ void Dos::UnsupportedFunction(Registers& regs) {
   Encode(regs, ServiceResult::Fail(DosError::InvalidFunction));
 }
 
-void Dos::GetVersion(Registers& regs) { regs.ax = kDosVersion; }
+void Dos::GetVersion(Registers& regs) {
+  regs.ax = kDosVersion;
+}
 
-void Dos::GetPsp(Registers& regs) { regs.bx = pspSegment_; }
+void Dos::GetPsp(Registers& regs) {
+  regs.bx = pspSegment_;
+}
 
 void Dos::CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arguments) {
   pspSegment_ = pspSegment;
@@ -102,6 +106,11 @@ void Dos::CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arg
     psp[kPspJft + handle] = standard[handle];
     ++openFiles_[standard[handle]]->handles;
   }
+  RefreshStandardOutput();
+}
+
+void Dos::RefreshStandardOutput() {
+  standardOutput_ = FileOf(1);
 }
 
 uint16_t Dos::AddOpenFile(std::unique_ptr<OpenFile> file) {
@@ -181,6 +190,7 @@ void Dos::CloseAllHandles() {
   auto psp = memory_.Span(pspSegment_, 0, 0x100);
   std::fill(psp.begin() + kPspJft, psp.begin() + kPspJft + kHandles, kFreeHandle);
   openFiles_.clear();
+  standardOutput_ = nullptr;
 }
 
 void Dos::FlushStandardOutput() {

@@ -1,3 +1,5 @@
+#include <array>
+
 #include "open_file.h"
 #include "pc/ansi/ansi_driver.h"
 #include "pc/dos/dos.h"
@@ -15,9 +17,9 @@ constexpr size_t kConsoleLineMax = 127;
 }  // namespace
 
 void Dos::DisplayOutput(Registers& regs) {
-  CheckCtrlC();
+  if (!keyboard_.Empty()) CheckCtrlC();
   uint8_t byte = Low(regs.dx);
-  if (byte == kTab) {
+  if (byte == kTab) [[unlikely]] {
     do {
       PutStandardOutput(' ');
     } while (column_ % 8 != 0);
@@ -30,7 +32,6 @@ void Dos::DisplayOutput(Registers& regs) {
 }
 
 void Dos::CheckCtrlC() {
-  if (keyboard_.Empty()) return;
   auto head = keyboard_.Peek();
   if (!head || head->character != kCtrlC) return;
   keyboard_.Pop();
@@ -38,29 +39,28 @@ void Dos::CheckCtrlC() {
   interrupts_.Call(0x23, regs);
 }
 
-void Dos::CountColumn(uint8_t byte) {
-  if (byte == kCarriageReturn) {
-    column_ = 0;
-  } else if (byte == kBackspace) {
-    --column_;
-  } else if (byte >= 0x20 && byte != kDelete) {
-    ++column_;
-  }
-}
+namespace {
+// How each byte moves DOS's column counter; CR, which sets it to 0, is handled apart.
+constexpr std::array<uint8_t, 256> kColumnSteps = [] {
+  std::array<uint8_t, 256> steps{};
+  for (int byte = 0x20; byte < 0x100; ++byte) steps[byte] = 1;
+  steps[kDelete] = 0;
+  steps[kBackspace] = 0xFF;
+  return steps;
+}();
+}  // namespace
 
 void Dos::PutStandardOutput(uint8_t byte) {
-  CountColumn(byte);
-  ++outputBytes_;
-  if (setup_.faults.outputWriteAt && *setup_.faults.outputWriteAt == outputBytes_) {
+  column_ = byte == kCarriageReturn ? 0 : static_cast<uint8_t>(column_ + kColumnSteps[byte]);
+  if (++outputBytes_ == outputFaultAt_) [[unlikely]] {
     CriticalErrorIgnored(CriticalError::WriteFault, true);
     return;
   }
-  OpenFile* out = FileOf(1);
   // The console is where nearly every byte goes; the other kinds take the out-of-line path.
-  if (out && out->kind == OpenFile::Kind::Console) {
+  if (standardOutput_ && standardOutput_->kind == OpenFile::Kind::Console) [[likely]] {
     PutConsole(byte);
-  } else if (out) {
-    PutOtherOutput(*out, byte);
+  } else if (standardOutput_) {
+    PutOtherOutput(*standardOutput_, byte);
   }
 }
 
@@ -117,7 +117,8 @@ void Dos::ReadConsoleLine() {
       return;
     }
     if (character == kCtrlC) {
-      for (uint8_t byte : {uint8_t{'^'}, uint8_t{'C'}, kCarriageReturn, kLineFeed}) PutConsole(byte);
+      for (uint8_t byte : {uint8_t{'^'}, uint8_t{'C'}, kCarriageReturn, kLineFeed})
+        PutConsole(byte);
       column_ = 0;
       consoleLine_.clear();
       Registers regs;

@@ -23,7 +23,9 @@ void Dos::OpenExisting(Registers& regs) {
   Encode(regs, Open(AsciizAt(regs.ds, regs.dx), Low(regs.ax)));
 }
 
-void Dos::CloseHandle(Registers& regs) { Encode(regs, Close(regs.bx)); }
+void Dos::CloseHandle(Registers& regs) {
+  Encode(regs, Close(regs.bx));
+}
 
 void Dos::ReadHandle(Registers& regs) {
   Encode(regs, Read(regs.bx, memory_.Span(regs.ds, regs.dx, regs.cx)));
@@ -82,6 +84,7 @@ ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
   file->handles = 1;
   uint16_t index = AddOpenFile(std::move(file));
   memory_.At(pspSegment_, static_cast<uint16_t>(kPspJft + *handle)) = static_cast<uint8_t>(index);
+  if (*handle == 1) RefreshStandardOutput();
   return ServiceResult::Ok(*handle);
 }
 
@@ -92,6 +95,7 @@ ServiceResult Dos::Close(uint16_t handle) {
   if (entry->kind == OpenFile::Kind::Sink) FlushStandardOutput();
   if (--entry->handles == 0) entry.reset();
   slot = kFreeHandle;
+  if (handle == 1) RefreshStandardOutput();
   return ServiceResult::Ok(0);
 }
 

@@ -11,8 +11,12 @@ namespace pc::dos {
 
 namespace {
 
-HostIo Fail(DosError error) { return HostIo{0, error, true, false, {}}; }
-HostIo Critical(CriticalError error) { return HostIo{0, {}, true, true, error}; }
+HostIo Fail(DosError error) {
+  return HostIo{0, error, true, false, {}};
+}
+HostIo Critical(CriticalError error) {
+  return HostIo{0, {}, true, true, error};
+}
 
 HostIo FromOpenErrno(int error) {
   switch (error) {
@@ -37,7 +41,9 @@ HostIo FromOpenErrno(int error) {
 }
 
 int OpenFlags(AccessCode access) {
-  int mode = access == AccessCode::Read ? O_RDONLY : access == AccessCode::Write ? O_WRONLY : O_RDWR;
+  int mode = access == AccessCode::Read    ? O_RDONLY
+             : access == AccessCode::Write ? O_WRONLY
+                                           : O_RDWR;
   return mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 }
 
@@ -62,12 +68,16 @@ std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, Acce
     return nullptr;
   }
   // Opened without blocking so that a pipe with no writer cannot stall the open; reads block.
-  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISREG(info.st_mode)) {
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  }
   status = HostIo{};
   return std::unique_ptr<HostFile>(new HostFile(descriptor, access));
 }
 
-HostFile::~HostFile() { ::close(descriptor_); }
+HostFile::~HostFile() {
+  ::close(descriptor_);
+}
 
 // A short count tells a DOS program that the file has ended, so one read may span refills of
 // the chunk; a host error after some bytes gives those bytes and meets the error next time.
@@ -76,19 +86,20 @@ HostIo HostFile::Read(std::span<uint8_t> into) {
   size_t done = 0;
   while (done < into.size()) {
     if (chunkPos_ == chunkEnd_) {
-      chunk_.resize(kChunk);
+      if (!chunk_) chunk_.reset(new uint8_t[kChunk]);
       ssize_t got;
       do {
-        got = ::read(descriptor_, chunk_.data(), kChunk);
+        got = ::read(descriptor_, chunk_.get(), kChunk);
       } while (got < 0 && errno == EINTR);
       if (got < 0 && done > 0) break;
-      if (got < 0) return errno == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
+      if (got < 0)
+        return errno == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
       chunkPos_ = 0;
       chunkEnd_ = static_cast<size_t>(got);
       if (got == 0) break;
     }
     size_t count = std::min(into.size() - done, chunkEnd_ - chunkPos_);
-    std::memcpy(into.data() + done, chunk_.data() + chunkPos_, count);
+    std::memcpy(into.data() + done, chunk_.get() + chunkPos_, count);
     chunkPos_ += count;
     done += count;
   }

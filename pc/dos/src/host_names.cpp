@@ -10,11 +10,13 @@ namespace pc::dos {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 struct DeviceEntry {
@@ -23,12 +25,18 @@ struct DeviceEntry {
 };
 
 constexpr std::array<DeviceEntry, 12> kDevices{{
-    {"NUL", DeviceName::Nul},         {"CON", DeviceName::Con},
-    {"AUX", DeviceName::Unattached},  {"PRN", DeviceName::Unattached},
-    {"COM1", DeviceName::Unattached}, {"COM2", DeviceName::Unattached},
-    {"COM3", DeviceName::Unattached}, {"COM4", DeviceName::Unattached},
-    {"LPT1", DeviceName::Unattached}, {"LPT2", DeviceName::Unattached},
-    {"LPT3", DeviceName::Unattached}, {"CLOCK$", DeviceName::Unattached},
+    {"NUL", DeviceName::Nul},
+    {"CON", DeviceName::Con},
+    {"AUX", DeviceName::Unattached},
+    {"PRN", DeviceName::Unattached},
+    {"COM1", DeviceName::Unattached},
+    {"COM2", DeviceName::Unattached},
+    {"COM3", DeviceName::Unattached},
+    {"COM4", DeviceName::Unattached},
+    {"LPT1", DeviceName::Unattached},
+    {"LPT2", DeviceName::Unattached},
+    {"LPT3", DeviceName::Unattached},
+    {"CLOCK$", DeviceName::Unattached},
 }};
 
 std::string_view LastComponent(std::string_view name) {
@@ -66,7 +74,9 @@ std::optional<std::filesystem::path> MatchNoCase(const std::filesystem::path& di
   return dir / *best;
 }
 
-ResolvedName Failure(DosError error) { return ResolvedName{DeviceName::None, {}, error, false}; }
+ResolvedName Failure(DosError error) {
+  return ResolvedName{DeviceName::None, {}, error, false};
+}
 
 ResolvedName WalkNoCase(const std::filesystem::path& start, const std::filesystem::path& relative) {
   std::filesystem::path current = start;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <memory>
+#include <new>
 #include <span>
-#include <vector>
 
 namespace pc::bios {
 
@@ -12,7 +15,9 @@ namespace pc::bios {
 class Memory {
  public:
   static constexpr uint32_t kSize = 1u << 20;
-  Memory() : bytes_(kSize, 0) {}
+  // Fresh zero pages from the kernel rather than a cleared block, so a machine costs only
+  // the pages a program touches.
+  Memory() : bytes_(MapZeroed()) {}
 
   static uint32_t Linear(uint16_t segment, uint16_t offset) {
     return ((static_cast<uint32_t>(segment) << 4) + offset) & (kSize - 1);
@@ -24,11 +29,20 @@ class Memory {
   std::span<uint8_t> Span(uint16_t segment, uint16_t offset, size_t length) {
     uint32_t start = Linear(segment, offset);
     size_t fit = std::min<size_t>(length, kSize - start);
-    return {bytes_.data() + start, fit};
+    return {bytes_.get() + start, fit};
   }
 
  private:
-  std::vector<uint8_t> bytes_;
+  static uint8_t* MapZeroed() {
+    void* bytes =
+        ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<uint8_t*>(bytes);
+  }
+  struct Unmap {
+    void operator()(uint8_t* bytes) const { ::munmap(bytes, kSize); }
+  };
+  std::unique_ptr<uint8_t[], Unmap> bytes_;
 };
 
 }  // namespace pc::bios

@@ -43,6 +43,8 @@ class Video {
   int CursorRow() const { return bda_.cursorRow; }
   int CursorColumn() const { return bda_.cursorColumn; }
   void SetCursor(int row, int column);
+  // One column right, for a writer that has checked the column is not the last.
+  void StepCursorRight() { ++bda_.cursorColumn; }
 
   const BiosDataArea& DataArea() const { return bda_; }
 

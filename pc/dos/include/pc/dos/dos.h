@@ -83,7 +83,7 @@ class Dos {
 
  private:
   using Handler = void (Dos::*)(Registers&);
-  static const std::array<Handler, 256>& Handlers();
+  static const std::array<Handler, 256> kHandlers;
 
   void Encode(Registers& regs, ServiceResult result);
   void UnsupportedFunction(Registers& regs);
@@ -114,7 +114,8 @@ class Dos {
   void PutStandardOutput(uint8_t byte);
   void PutOtherOutput(OpenFile& out, uint8_t byte);
   void PutConsole(uint8_t byte);
-  void CountColumn(uint8_t byte);
+  // Handle 1 changes only through open, close and the process's start and end.
+  void RefreshStandardOutput();
   ServiceResult ReadConsole(std::span<uint8_t> into);
   void ReadConsoleLine();
   void EchoLineKey(uint8_t character);
@@ -134,6 +135,8 @@ class Dos {
   uint64_t openRequests_ = 0;
   uint64_t fileReads_ = 0;
   uint64_t outputBytes_ = 0;
+  uint64_t outputFaultAt_ = 0;  // 0: no fault, since the count starts at 1
+  OpenFile* standardOutput_ = nullptr;
   uint8_t column_ = 0;
   std::string consoleLine_;
   size_t consoleLinePos_ = 0;

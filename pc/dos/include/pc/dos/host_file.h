@@ -43,7 +43,7 @@ class HostFile {
   static constexpr size_t kChunk = 64 * 1024;
   int descriptor_;
   AccessCode access_;
-  std::vector<uint8_t> chunk_;
+  std::unique_ptr<uint8_t[]> chunk_;  // not cleared: a read overwrites what it hands out
   size_t chunkPos_ = 0;
   size_t chunkEnd_ = 0;
 };

@@ -20,14 +20,20 @@ struct Registers {
 
 constexpr uint16_t kCarryFlag = 0x0001;
 
-constexpr uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
-constexpr uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+constexpr uint8_t High(uint16_t word) {
+  return static_cast<uint8_t>(word >> 8);
+}
+constexpr uint8_t Low(uint16_t word) {
+  return static_cast<uint8_t>(word & 0xFF);
+}
 constexpr void SetHigh(uint16_t& word, uint8_t value) {
   word = static_cast<uint16_t>((word & 0x00FF) | (value << 8));
 }
 constexpr void SetLow(uint16_t& word, uint8_t value) {
   word = static_cast<uint16_t>((word & 0xFF00) | value);
 }
-constexpr bool Carry(const Registers& regs) { return (regs.flags & kCarryFlag) != 0; }
+constexpr bool Carry(const Registers& regs) {
+  return (regs.flags & kCarryFlag) != 0;
+}
 
 }  // namespace pc::dos
