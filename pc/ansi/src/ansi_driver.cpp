@@ -24,16 +24,6 @@ const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::kCo
 
 AnsiDriver::AnsiDriver(bios::Video& video) : video_(video) {}
 
-void AnsiDriver::Write(uint8_t byte) {
-  // Nearly every byte of real art is a glyph in the text state; keep that path free of calls
-  // through tables.
-  if (state_ == State::kText && byte >= 0x20) [[likely]] {
-    Glyph(byte);
-    return;
-  }
-  (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
-}
-
 void AnsiDriver::Text(uint8_t byte) {
   if (byte >= 0x20) {
     Glyph(byte);

@@ -20,15 +20,20 @@ void Dos::DisplayOutput(Registers& regs) {
   if (!keyboard_.Empty()) CheckCtrlC();
   uint8_t byte = Low(regs.dx);
   if (byte == kTab) [[unlikely]] {
-    do {
-      PutStandardOutput(' ');
-    } while (column_ % 8 != 0);
+    PutTab();
   } else {
     PutStandardOutput(byte);
   }
   if (++outputRequests_ == outputWatchAt_ && outputWatch_) {
     outputWatchAt_ = outputWatch_(outputRequests_);
   }
+}
+
+// A tab is blanks up to the next multiple of 8 of DOS's column counter.
+void Dos::PutTab() {
+  do {
+    PutStandardOutput(' ');
+  } while (column_ % 8 != 0);
 }
 
 void Dos::CheckCtrlC() {
@@ -56,9 +61,10 @@ void Dos::PutStandardOutput(uint8_t byte) {
     CriticalErrorIgnored(CriticalError::WriteFault, true);
     return;
   }
-  // The console is where nearly every byte goes; the other kinds take the out-of-line path.
-  if (standardOutput_ && standardOutput_->kind == OpenFile::Kind::Console) [[likely]] {
-    PutConsole(byte);
+  // The console with the ANSI driver is where nearly every byte goes; the rest take the
+  // out-of-line path.
+  if (standardOutput_ && standardOutput_->kind == OpenFile::Kind::Console && driver_) [[likely]] {
+    driver_->Write(byte);
   } else if (standardOutput_) {
     PutOtherOutput(*standardOutput_, byte);
   }

@@ -17,6 +17,16 @@ Dos::OpenFile::Kind KindOfDevice(DeviceName device) {
       return Dos::OpenFile::Kind::Unattached;
   }
 }
+
+// Nearly every name is a host path as it stands, and one the resolving walk would take as
+// it is; opening it first spares the walk's look-ups. Any failure goes the whole way.
+std::unique_ptr<HostFile> OpenExact(const std::filesystem::path& folder, const std::string& name,
+                                    AccessCode access) {
+  if (name.empty() || DeviceOf(name) != DeviceName::None) return nullptr;
+  HostIo ignored;
+  return HostFile::Open(HostPath(folder, name), access, ignored);
+}
+
 }  // namespace
 
 void Dos::OpenExisting(Registers& regs) {
@@ -70,22 +80,33 @@ ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
   }
   std::optional<uint16_t> handle = FreeHandle();
   if (!handle) return ServiceResult::Fail(DosError::TooManyOpenFiles);
-  ResolvedName where = ResolveName(setup_.filesFolder, name);
-  if (!where.ok) return ServiceResult::Fail(where.error);
   auto file = std::make_unique<OpenFile>();
-  if (where.device != DeviceName::None) {
-    file->kind = KindOfDevice(where.device);
-  } else {
-    HostIo status;
-    file->host = HostFile::Open(where.path, static_cast<AccessCode>(accessCode), status);
-    if (!file->host) return FailHostIo(status, false);
-    file->kind = OpenFile::Kind::Host;
+  auto access = static_cast<AccessCode>(accessCode);
+  file->kind = OpenFile::Kind::Host;
+  file->host = OpenExact(setup_.filesFolder, name, access);
+  if (!file->host) {
+    if (ServiceResult resolved = OpenResolved(*file, name, access); resolved.Failed()) {
+      return resolved;
+    }
   }
   file->handles = 1;
   uint16_t index = AddOpenFile(std::move(file));
   memory_.At(pspSegment_, static_cast<uint16_t>(kPspJft + *handle)) = static_cast<uint8_t>(index);
   if (*handle == 1) RefreshStandardOutput();
   return ServiceResult::Ok(*handle);
+}
+
+ServiceResult Dos::OpenResolved(OpenFile& file, const std::string& name, AccessCode access) {
+  ResolvedName where = ResolveName(setup_.filesFolder, name);
+  if (!where.ok) return ServiceResult::Fail(where.error);
+  if (where.device != DeviceName::None) {
+    file.kind = KindOfDevice(where.device);
+    return ServiceResult::Ok(0);
+  }
+  HostIo status;
+  file.host = HostFile::Open(where.path, access, status);
+  if (!file.host) return FailHostIo(status, false);
+  return ServiceResult::Ok(0);
 }
 
 ServiceResult Dos::Close(uint16_t handle) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -47,6 +48,14 @@ int OpenFlags(AccessCode access) {
   return mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 }
 
+// A small file gets a chunk that holds it whole and one byte more, so that a short read
+// shows its end; a larger file or a pipe the full chunk.
+size_t ChunkSize(bool regular, off_t fileSize) {
+  constexpr size_t kLeast = 512;
+  if (!regular || fileSize < 0) return HostFile::kChunk;
+  return std::clamp(static_cast<size_t>(fileSize) + 1, kLeast, HostFile::kChunk);
+}
+
 }  // namespace
 
 std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, AccessCode access,
@@ -72,7 +81,9 @@ std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, Acce
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   }
   status = HostIo{};
-  return std::unique_ptr<HostFile>(new HostFile(descriptor, access));
+  bool regular = S_ISREG(info.st_mode);
+  return std::unique_ptr<HostFile>(
+      new HostFile(descriptor, access, regular, ChunkSize(regular, info.st_size)));
 }
 
 HostFile::~HostFile() {
@@ -86,10 +97,10 @@ HostIo HostFile::Read(std::span<uint8_t> into) {
   size_t done = 0;
   while (done < into.size()) {
     if (chunkPos_ == chunkEnd_) {
-      if (!chunk_) chunk_.reset(new uint8_t[kChunk]);
+      if (!chunk_) chunk_.reset(new uint8_t[chunkSize_]);
       ssize_t got;
       do {
-        got = ::read(descriptor_, chunk_.get(), kChunk);
+        got = ::read(descriptor_, chunk_.get(), chunkSize_);
       } while (got < 0 && errno == EINTR);
       if (got < 0 && done > 0) break;
       if (got < 0)
@@ -102,6 +113,7 @@ HostIo HostFile::Read(std::span<uint8_t> into) {
     std::memcpy(into.data() + done, chunk_.get() + chunkPos_, count);
     chunkPos_ += count;
     done += count;
+    if (regular_ && chunkEnd_ < chunkSize_ && chunkPos_ == chunkEnd_) break;
   }
   return HostIo{done, {}, false, false, {}};
 }

@@ -108,10 +108,15 @@ DeviceName DeviceOf(std::string_view dosName) {
   return DeviceName::None;
 }
 
+std::filesystem::path HostPath(const std::filesystem::path& folder, std::string_view dosName) {
+  std::filesystem::path name{std::string(dosName)};
+  return name.is_absolute() ? name : folder / name;
+}
+
 ResolvedName ResolveName(const std::filesystem::path& folder, std::string_view dosName) {
   if (dosName.empty()) return Failure(DosError::FileNotFound);
   std::filesystem::path name{std::string(dosName)};
-  std::filesystem::path full = name.is_absolute() ? name : folder / name;
+  std::filesystem::path full = HostPath(folder, dosName);
   if (DeviceName device = DeviceOf(dosName); device != DeviceName::None) {
     std::string_view dir = DirectoryPart(dosName);
     if (!dir.empty()) {

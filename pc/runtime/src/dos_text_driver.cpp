@@ -11,14 +11,14 @@ constexpr uint16_t kLastStandardHandle = 4;
 // A text file bound to the empty name is standard input; any other opens read-only, whatever
 // the file-mode setting says.
 bool DosTextDriver::Open(Runtime& runtime, TextFile& file) {
-  if (file.name.empty()) {
+  if (file.name.Empty()) {
     file.handle = 0;
     return true;
   }
   dos::Registers regs;
   regs.ax = 0x3D00;
   regs.ds = runtime.DataSegment();
-  regs.dx = runtime.PlaceName(file.name);
+  regs.dx = runtime.PlaceName(file.name.View());
   if (!runtime.DosCall(regs)) return false;
   file.handle = regs.ax;
   return true;

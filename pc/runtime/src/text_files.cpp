@@ -11,7 +11,7 @@ void Runtime::Assign(TextFile& file, std::string_view name) {
     file.bufferOffset = AllocateData(kTextBufferSize);
     file.buffer = memory_.Span(dataSegment_, file.bufferOffset, kTextBufferSize).data();
   }
-  file.name = std::string(name.substr(0, kMaxFileName));
+  file.name.Assign(name);
   file.mode = OpenState::Closed;
   file.driver = dosDriver_.get();
   file.bufPos = 0;
@@ -85,7 +85,9 @@ void Runtime::PutText(TextFile& file, uint8_t character) {
   if (file.bufPos == kTextBufferSize) file.driver->InOut(*this, file);
 }
 
-void Runtime::EndWrite(TextFile& file) { file.driver->Flush(*this, file); }
+void Runtime::EndWrite(TextFile& file) {
+  file.driver->Flush(*this, file);
+}
 
 void Runtime::Write(TextFile& file, uint8_t character, int width) {
   if (!TextReady(file, OpenState::Output, IoError::NotOpenForOutput)) return;
@@ -101,10 +103,12 @@ void Runtime::Write(TextFile& file, std::string_view text, int width) {
   EndWrite(file);
 }
 
-void Runtime::WriteLn(TextFile& file) { Write(file, "\r\n"); }
+void Runtime::WriteLn(TextFile& file) {
+  Write(file, "\r\n");
+}
 
 void Runtime::Assign(DataFile& file, std::string_view name) {
-  file.name = std::string(name.substr(0, kMaxFileName));
+  file.name.Assign(name);
   file.mode = OpenState::Closed;
 }
 
@@ -113,7 +117,7 @@ void Runtime::Reset(DataFile& file) {
   dos::Registers regs;
   regs.ax = static_cast<uint16_t>(0x3D00 | fileMode_);
   regs.ds = dataSegment_;
-  regs.dx = PlaceName(file.name);
+  regs.dx = PlaceName(file.name.View());
   if (!DosCall(regs)) return;
   file.handle = regs.ax;
   file.mode = OpenState::InOut;

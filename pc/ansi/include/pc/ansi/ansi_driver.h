@@ -14,7 +14,17 @@ class AnsiDriver {
  public:
   explicit AnsiDriver(bios::Video& video);
 
-  void Write(uint8_t byte);
+  // Nearly every byte of real art is a glyph in the text state that does not end a row; it
+  // is stored here, inline in DOS's output path, and every other byte takes the state machine.
+  void Write(uint8_t byte) {
+    int column = video_.CursorColumn();
+    if (state_ == State::kText && byte >= 0x20 && column + 1 < video_.Columns()) [[likely]] {
+      video_.Put(video_.CursorRow(), column, {byte, attribute_});
+      video_.StepCursorRight();
+      return;
+    }
+    (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
+  }
 
   void SetBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
   uint8_t Attribute() const { return attribute_; }

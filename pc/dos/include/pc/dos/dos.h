@@ -98,6 +98,8 @@ class Dos {
   void GetPsp(Registers& regs);
 
   ServiceResult Open(const std::string& name, uint8_t accessByte);
+  // Opens through the resolving walk: a device, or the host file the walk finds.
+  ServiceResult OpenResolved(OpenFile& file, const std::string& name, AccessCode access);
   ServiceResult Close(uint16_t handle);
   ServiceResult Read(uint16_t handle, std::span<uint8_t> into);
   ServiceResult Write(uint16_t handle, std::span<const uint8_t> bytes);
@@ -112,6 +114,7 @@ class Dos {
 
   void CheckCtrlC();
   void PutStandardOutput(uint8_t byte);
+  void PutTab();
   void PutOtherOutput(OpenFile& out, uint8_t byte);
   void PutConsole(uint8_t byte);
   // Handle 1 changes only through open, close and the process's start and end.

@@ -27,6 +27,9 @@ struct HostIo {
 // small DOS reads do not each cost a system call.
 class HostFile {
  public:
+  // The most one host read asks for.
+  static constexpr size_t kChunk = 64 * 1024;
+
   static std::unique_ptr<HostFile> Open(const std::filesystem::path& path, AccessCode access,
                                         HostIo& status);
   ~HostFile();
@@ -39,10 +42,13 @@ class HostFile {
   bool CanWrite() const { return access_ != AccessCode::Read; }
 
  private:
-  HostFile(int descriptor, AccessCode access) : descriptor_(descriptor), access_(access) {}
-  static constexpr size_t kChunk = 64 * 1024;
+  HostFile(int descriptor, AccessCode access, bool regular, size_t chunkSize)
+      : descriptor_(descriptor), access_(access), regular_(regular), chunkSize_(chunkSize) {}
   int descriptor_;
   AccessCode access_;
+  // A short read of a regular file is its end for now; a pipe may still bring more.
+  bool regular_;
+  size_t chunkSize_;
   std::unique_ptr<uint8_t[]> chunk_;  // not cleared: a read overwrites what it hands out
   size_t chunkPos_ = 0;
   size_t chunkEnd_ = 0;

@@ -21,6 +21,9 @@ struct ResolvedName {
 // extension (NUL, NUL.TXT, dir/con), or None.
 DeviceName DeviceOf(std::string_view dosName);
 
+// The host path a DOS name stands for byte for byte: absolute as it is, or in the folder.
+std::filesystem::path HostPath(const std::filesystem::path& folder, std::string_view dosName);
+
 // A DOS name is a host path, byte for byte, relative to the files' folder. Where no file has
 // that exact name, each component is matched without regard to case, as on a DOS drive.
 ResolvedName ResolveName(const std::filesystem::path& folder, std::string_view dosName);

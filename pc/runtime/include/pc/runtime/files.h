@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace pc::runtime {
 
@@ -11,7 +13,12 @@ struct TextFile;
 constexpr uint16_t kTextBufferSize = 128;
 constexpr size_t kMaxFileName = 79;
 
-enum class OpenState : uint16_t { Closed = 0xD7B0, Input = 0xD7B1, Output = 0xD7B2, InOut = 0xD7B3 };
+enum class OpenState : uint16_t {
+  Closed = 0xD7B0,
+  Input = 0xD7B1,
+  Output = 0xD7B2,
+  InOut = 0xD7B3
+};
 
 // Runtime error codes left pending by file operations.
 enum class IoError : uint16_t {
@@ -35,11 +42,27 @@ class TextDriver {
   virtual void Close(Runtime& runtime, TextFile& file) = 0;
 };
 
+// A file variable's name, kept in the variable as a DOS program keeps it: at most 79
+// characters, the rest cut off.
+class FileVariableName {
+ public:
+  void Assign(std::string_view text) {
+    length_ = static_cast<uint8_t>(std::min(text.size(), kMaxFileName));
+    std::copy_n(text.begin(), length_, chars_.begin());
+  }
+  std::string_view View() const { return {chars_.data(), length_}; }
+  bool Empty() const { return length_ == 0; }
+
+ private:
+  std::array<char, kMaxFileName> chars_{};
+  uint8_t length_ = 0;
+};
+
 // A text-file variable with its 128-byte buffer in the program's data segment.
 struct TextFile {
   uint16_t handle = 0;
   OpenState mode = OpenState::Closed;
-  std::string name;  // at most 79 characters
+  FileVariableName name;
   uint16_t bufferOffset = 0;
   uint8_t* buffer = nullptr;
   uint16_t bufPos = 0;
@@ -51,7 +74,7 @@ struct TextFile {
 struct DataFile {
   uint16_t handle = 0;
   OpenState mode = OpenState::Closed;
-  std::string name;
+  FileVariableName name;
 };
 
 }  // namespace pc::runtime
