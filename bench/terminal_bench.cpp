@@ -52,8 +52,7 @@ size_t IconvBytes(const std::string& bytes) {
 class CountingHost : public pc::machine::Host {
  public:
   explicit CountingHost(ColourDepth depth)
-      : painter_({depth, false, true}, host::terminal::UntouchedCell(true), kRows, {kRows, 80},
-                 host::terminal::CursorPosition{0, 0}) {}
+      : painter_({depth, false, true}, kRows, {kRows, 80}, host::terminal::CursorPosition{0, 0}) {}
 
   void AtKeyWait(pc::machine::Machine& machine) override {
     Frame(machine);
@@ -77,7 +76,6 @@ CountingHost Paint(const std::filesystem::path& file, ColourDepth depth) {
   pc::machine::MachineConfig config;
   config.filesFolder = file.parent_path();
   config.arguments = {file.filename().string()};
-  config.startCells.assign(80 * kRows, host::terminal::UntouchedCell(true));
   CountingHost host(depth);
   pc::machine::Machine machine(std::move(config));
   machine.Run(viewer::VuepageMain, &host);

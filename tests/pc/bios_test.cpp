@@ -2,6 +2,10 @@
 // set and the teletype that DOS uses when no ANSI driver is loaded.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <string>
+
 #include "pc/bios/keyboard.h"
 #include "pc/bios/video.h"
 
@@ -61,8 +65,70 @@ TEST(Video, ModeSetBlanksTheScreenAndTakesTheModeWidth) {
     EXPECT_EQ(video.Rows(), 30);
     EXPECT_EQ(video.Cells().size(), static_cast<size_t>(c.columns * 30));
     for (Cell cell : video.Cells()) ASSERT_EQ(cell, (Cell{' ', 0x07}));
+    EXPECT_TRUE(video.Written(29, c.columns - 1)) << "the blanks count as written";
     EXPECT_EQ(video.CursorRow(), 0);
     EXPECT_EQ(video.CursorColumn(), 0);
+  }
+}
+
+// Which cells count as written after each way of changing the screen, on a 4x3 screen that
+// starts unwritten: '#' written, '.' not.
+TEST(Video, WritesMarkTheirCells) {
+  struct Case {
+    const char* name;
+    std::function<void(pc::bios::Video&)> write;
+    std::array<const char*, 3> marks;
+  };
+  const Cell ink{'x', 0x1F};
+  const Case cases[] = {
+      {"nothing", [](auto&) {}, {"....", "....", "...."}},
+      {"put", [&](auto& v) { v.Put(1, 2, ink); }, {"....", "..#.", "...."}},
+      {"character only", [](auto& v) { v.PutCharacter(2, 0, 'y'); }, {"....", "....", "#..."}},
+      {"row from a column", [&](auto& v) { v.FillRow(0, 2, ink); }, {"..##", "....", "...."}},
+      {"whole screen", [&](auto& v) { v.Fill(ink); }, {"####", "####", "####"}},
+      {"mode set", [](auto& v) { v.SetMode(3); }, {"####", "####", "####"}},
+      {"scroll moves the marks and writes the new row",
+       [&](auto& v) {
+         v.Put(0, 3, ink);
+         v.Put(1, 0, ink);
+         v.ScrollUp(ink);
+       },
+       {"#...", "....", "####"}},
+      {"teletype glyph, even a NUL",
+       [](auto& v) {
+         v.SetCursor(1, 1);
+         v.Teletype(0x00);
+       },
+       {"....", ".#..", "...."}},
+      {"teletype controls",
+       [](auto& v) {
+         v.SetCursor(1, 1);
+         for (int byte : {0x07, 0x08, 0x0D, 0x0A}) v.Teletype(static_cast<uint8_t>(byte));
+       },
+       {"....", "....", "...."}},
+      {"teletype line feed on the bottom row",
+       [](auto& v) {
+         v.SetCursor(2, 1);
+         v.Teletype('z');
+         v.Teletype('\n');
+       },
+       {"....", ".#..", "####"}},
+      {"forgotten, then written",
+       [&](auto& v) {
+         v.Fill(ink);
+         v.ForgetWrites();
+         v.Put(2, 3, ink);
+       },
+       {"....", "....", "...#"}},
+  };
+  for (const auto& c : cases) {
+    pc::bios::Video video(4, 3, 3);
+    c.write(video);
+    for (int row = 0; row < 3; ++row) {
+      std::string marks;
+      for (int column = 0; column < 4; ++column) marks += video.Written(row, column) ? '#' : '.';
+      EXPECT_EQ(marks, c.marks[static_cast<size_t>(row)]) << c.name << ", row " << row;
+    }
   }
 }
 

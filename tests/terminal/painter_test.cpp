@@ -8,14 +8,11 @@ namespace {
 using pc::bios::Cell;
 using pc::bios::Video;
 
-constexpr Cell kUntouched{0x00, 0x87};
 constexpr PaintStyle kSixteen{ColourDepth::Standard16, false, true};
 
 // An 80-column PC of `rows` rows that the program has not written yet.
 Video FreshVideo(int rows) {
-  Video video(80, rows, 3);
-  video.Fill(kUntouched);
-  return video;
+  return Video(80, rows, 3);
 }
 
 void Write(Video& video, int row, int column, std::string_view text, uint8_t attribute) {
@@ -30,7 +27,7 @@ std::string Frame(Painter& painter, const Video& video) {
 
 TEST(Painter, OnlyWrittenCellsAndThenOnlyChanges) {
   Video video = FreshVideo(3);
-  Painter painter(kSixteen, kUntouched, 3, {3, 80}, CursorPosition{0, 0});
+  Painter painter(kSixteen, 3, {3, 80}, CursorPosition{0, 0});
   Write(video, 1, 2, "AB", 0x1E);
   video.SetCursor(1, 4);
   EXPECT_EQ(Frame(painter, video), "\n\x1b[2C\x1b[0;93;44mAB");
@@ -54,7 +51,7 @@ TEST(Painter, ColourChangesSendOnlyWhatDiffers) {
   };
   for (const auto& c : cases) {
     Video video = FreshVideo(1);
-    Painter painter(kSixteen, kUntouched, 1, {1, 80}, CursorPosition{0, 0});
+    Painter painter(kSixteen, 1, {1, 80}, CursorPosition{0, 0});
     Write(video, 0, 0, "x", 0x1E);
     video.Put(0, 1, Cell{static_cast<uint8_t>(c.second == 0x97 ? ' ' : 'y'), c.second});
     video.SetCursor(0, 2);
@@ -65,8 +62,7 @@ TEST(Painter, ColourChangesSendOnlyWhatDiffers) {
 
 TEST(Painter, BlinkBitAsBrightBackground) {
   Video video = FreshVideo(1);
-  Painter painter({ColourDepth::Standard16, true, true}, kUntouched, 1, {1, 80},
-                  CursorPosition{0, 0});
+  Painter painter({ColourDepth::Standard16, true, true}, 1, {1, 80}, CursorPosition{0, 0});
   Write(video, 0, 0, "x", 0xCF);
   video.SetCursor(0, 1);
   EXPECT_EQ(Frame(painter, video), "\x1b[0;97;101mx");
@@ -74,7 +70,7 @@ TEST(Painter, BlinkBitAsBrightBackground) {
 
 TEST(Painter, LongBlankRunsAreErased) {
   Video video = FreshVideo(2);
-  Painter painter(kSixteen, kUntouched, 2, {2, 80}, CursorPosition{0, 0});
+  Painter painter(kSixteen, 2, {2, 80}, CursorPosition{0, 0});
   video.FillRow(0, 0, Cell{' ', 0x17});
   Write(video, 0, 79, "!", 0x17);
   video.SetCursor(1, 0);
@@ -85,17 +81,29 @@ TEST(Painter, LongBlankRunsAreErased) {
 // written back to its start value is painted as what it is, a blank.
 TEST(Painter, WrittenCellBackToTheStartValue) {
   Video video = FreshVideo(1);
-  Painter painter(kSixteen, kUntouched, 1, {1, 80}, CursorPosition{0, 0});
+  Painter painter(kSixteen, 1, {1, 80}, CursorPosition{0, 0});
   Write(video, 0, 0, "x", 0x07);
   video.SetCursor(0, 1);
   Frame(painter, video);
-  video.Put(0, 0, kUntouched);
+  video.Put(0, 0, Cell{' ', 0x07});
   EXPECT_EQ(Frame(painter, video), "\b ");
+}
+
+// Whether a cell is painted depends on whether the program wrote it, not on its value: a
+// NUL the teletype writes keeps the start cell's 07h and is still painted, while the
+// untouched cell beside it is skipped.
+TEST(Painter, ANulWrittenOverTheStartCellIsPainted) {
+  Video video = FreshVideo(1);
+  Painter painter(kSixteen, 1, {1, 80}, CursorPosition{0, 0});
+  video.Teletype(0x00);
+  video.SetCursor(0, 2);
+  video.Teletype('x');
+  EXPECT_EQ(Frame(painter, video), "\x1b[0;30;40m \x1b[C\x1b[37mx");
 }
 
 TEST(Painter, ScrollMovesTheTerminalAndWhatItShows) {
   Video video = FreshVideo(3);
-  Painter painter(kSixteen, kUntouched, 3, {3, 80}, CursorPosition{2, 0});
+  Painter painter(kSixteen, 3, {3, 80}, CursorPosition{2, 0});
   Write(video, 2, 0, "top", 0x07);
   video.SetCursor(2, 3);
   Frame(painter, video);
@@ -109,7 +117,7 @@ TEST(Painter, ScrollMovesTheTerminalAndWhatItShows) {
 
 TEST(Painter, ClipsToANarrowTerminal) {
   Video video = FreshVideo(2);
-  Painter painter(kSixteen, kUntouched, 2, {2, 4}, CursorPosition{0, 0});
+  Painter painter(kSixteen, 2, {2, 4}, CursorPosition{0, 0});
   Write(video, 0, 0, "abcdefgh", 0x07);
   video.SetCursor(0, 8);
   EXPECT_EQ(Frame(painter, video), "\x1b[0;37;40mabcd\x1b[4G");
@@ -117,7 +125,7 @@ TEST(Painter, ClipsToANarrowTerminal) {
 
 TEST(Painter, AShortPcSitsAtTheBottomOfATallTerminal) {
   Video video = FreshVideo(2);
-  Painter painter(kSixteen, kUntouched, 2, {10, 80}, std::nullopt);
+  Painter painter(kSixteen, 2, {10, 80}, std::nullopt);
   Write(video, 0, 0, "a", 0x07);
   video.SetCursor(1, 0);
   EXPECT_EQ(Frame(painter, video), "\x1b[9H\x1b[0;37;40ma\n\b");
@@ -125,7 +133,7 @@ TEST(Painter, AShortPcSitsAtTheBottomOfATallTerminal) {
 
 TEST(Painter, ResizeRepaintsEverythingWritten) {
   Video video = FreshVideo(2);
-  Painter painter(kSixteen, kUntouched, 2, {2, 80}, CursorPosition{0, 0});
+  Painter painter(kSixteen, 2, {2, 80}, CursorPosition{0, 0});
   Write(video, 1, 0, "hi", 0x07);
   video.SetCursor(1, 2);
   Frame(painter, video);
@@ -141,8 +149,7 @@ TEST(Painter, GlyphsForTheLocale) {
   // FFh and 00h are blanks: a one-byte space, not U+00A0, in either locale.
   for (const auto& c : {Case{true, "\u2591\u263A  "}, Case{false, ".o  "}}) {
     Video video = FreshVideo(1);
-    Painter painter({ColourDepth::Standard16, false, c.utf8}, kUntouched, 1, {1, 80},
-                    CursorPosition{0, 0});
+    Painter painter({ColourDepth::Standard16, false, c.utf8}, 1, {1, 80}, CursorPosition{0, 0});
     video.Put(0, 0, Cell{0xB0, 0x07});
     video.Put(0, 1, Cell{0x01, 0x07});
     video.Put(0, 2, Cell{0xFF, 0x07});

@@ -40,16 +40,9 @@ void AppendParameter(std::string& parameters, std::string_view parameter) {
 
 }  // namespace
 
-// A NUL in blinking light grey with the driver (the console library takes its start
-// attribute without the blink bit); plain 07h without it, since the BIOS teletype keeps a
-// cell's attribute when it writes a glyph.
-Cell UntouchedCell(bool ansiDriver) {
-  return {0x00, ansiDriver ? uint8_t{0x87} : uint8_t{0x07}};
-}
-
-Painter::Painter(PaintStyle style, Cell untouched, int pcRows, TerminalSize size,
+Painter::Painter(PaintStyle style, int pcRows, TerminalSize size,
                  std::optional<CursorPosition> cursor)
-    : style_(style), untouched_(untouched), pcRows_(pcRows), cursor_(cursor) {
+    : style_(style), pcRows_(pcRows), cursor_(cursor) {
   Resize(size);
   cursor_ = cursor;
 }
@@ -90,10 +83,9 @@ Painter::Shown Painter::ShownOf(Cell cell) const {
 }
 
 bool Painter::NeedsPaint(const Video& video, int row, int column) {
-  Cell cell = video.At(row, column);
   const Shown& shown = ShadowAt(row, column);
-  if (!shown.known) return cell != untouched_;
-  return ShownOf(cell) != shown;
+  if (!shown.known) return video.Written(row, column);
+  return ShownOf(video.At(row, column)) != shown;
 }
 
 int Painter::BlankRun(const Video& video, int row, int column, int limit, uint8_t background) {

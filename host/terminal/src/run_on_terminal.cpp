@@ -41,10 +41,10 @@ void NoticeClipping(const TerminalOptions& options, TerminalSize size) {
             << " columns fit\n";
 }
 
-// The PC is 80 columns by the terminal's rows, its bottom row the terminal's, and starts
-// with its cursor on the terminal's. Without an answer to the position request the cursor
-// is taken to be at the start of the bottom row, where a full terminal leaves it after a
-// command line; the first frame then moves there absolutely.
+// The PC is 80 columns by the terminal's rows, its bottom row the terminal's, and starts as
+// blanks in 07h with its cursor on the terminal's. Without an answer to the position request
+// the cursor is taken to be at the start of the bottom row, where a full terminal leaves it
+// after a command line; the first frame then moves there absolutely.
 void FitToTerminal(const TerminalOptions& options, TerminalSize size, const StartReport& start,
                    pc::machine::MachineConfig& config) {
   int rows = std::clamp(options.rows.value_or(size.rows), 1, pc::bios::kMaxRows);
@@ -55,7 +55,7 @@ void FitToTerminal(const TerminalOptions& options, TerminalSize size, const Star
   config.cursorRow = std::clamp(cursor.row - (size.rows - rows), 0, rows - 1);
   config.cursorColumn = std::clamp(cursor.column, 0, kColumns - 1);
   config.startCells.assign(static_cast<size_t>(kColumns) * static_cast<size_t>(rows),
-                           UntouchedCell(config.ansiDriver));
+                           pc::bios::Cell{' ', 0x07});
   config.typeAhead.insert(config.typeAhead.end(), start.typeAhead.begin(), start.typeAhead.end());
 }
 
@@ -78,8 +78,7 @@ int Run(const Tty& tty, const TerminalOptions& options, pc::machine::MachineConf
     config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor, STDOUT_FILENO};
   }
 
-  Painter painter(style, UntouchedCell(config.ansiDriver), config.rows, size,
-                  TerminalCursor(start));
+  Painter painter(style, config.rows, size, TerminalCursor(start));
   TerminalHost host({tty, signals, guard, input}, std::move(painter), options.bitsPerSecond,
                     start.breakPending);
   pc::machine::Machine machine(std::move(config));

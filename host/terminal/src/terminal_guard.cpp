@@ -26,16 +26,18 @@ struct Saved {
 };
 Saved saved;
 
-void RestoreSaved() {
+// `when` is TCSADRAIN on a normal way out, so the last frame is not post-processed; a fatal
+// signal uses TCSANOW, since output that cannot drain must not block the handler.
+void RestoreSaved(int when) {
   if (!saved.active) return;
   saved.active = 0;
   (void)!write(saved.outputFd, kResetSequence.data(), kResetSequence.size());
-  tcsetattr(saved.inputFd, TCSADRAIN, &saved.modes);
+  tcsetattr(saved.inputFd, when, &saved.modes);
 }
 
 void OnFatalSignal(int signalNumber) {
   int savedErrno = errno;
-  RestoreSaved();
+  RestoreSaved(TCSANOW);
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     if (kFatalSignals[i] == signalNumber) sigaction(signalNumber, &saved.previous[i], nullptr);
   }
@@ -84,7 +86,7 @@ TerminalGuard::~TerminalGuard() {
 }
 
 void TerminalGuard::Restore() {
-  RestoreSaved();
+  RestoreSaved(TCSADRAIN);
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     sigaction(kFatalSignals[i], &saved.previous[i], nullptr);
   }

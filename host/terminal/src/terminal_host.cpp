@@ -123,7 +123,10 @@ void TerminalHost::Answer(Machine& machine, const SignalsSeen& seen) {
 // A terminal that is still there first gets the last frame, so the shell's prompt follows
 // the PC's cursor as it would after any other ending.
 void TerminalHost::EndBySignal(Machine* machine, int signalNumber) {
-  if (machine) Frame(*machine);
+  if (machine) {
+    machine->FlushOutput();
+    Frame(*machine);
+  }
   parts_.guard.Restore();
   SignalWatch::EndBy(signalNumber);
 }

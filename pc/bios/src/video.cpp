@@ -5,10 +5,14 @@
 
 namespace pc::bios {
 
-bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }
+bool IsTextMode(uint8_t mode) {
+  return mode <= 3 || mode == 7;
+}
 
 namespace {
-int ColumnsForMode(uint8_t mode, int configured) { return mode <= 1 ? 40 : configured; }
+int ColumnsForMode(uint8_t mode, int configured) {
+  return mode <= 1 ? 40 : configured;
+}
 }  // namespace
 
 Video::Video(int columns, int rows, uint8_t mode)
@@ -17,12 +21,14 @@ Video::Video(int columns, int rows, uint8_t mode)
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   bda_.lastRow = static_cast<uint8_t>(std::clamp(rows, 1, kMaxRows) - 1);
   cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
+  written_.assign(cells_.size(), 0);
 }
 
 void Video::SetMode(uint8_t mode) {
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
+  written_.assign(cells_.size(), 1);
   bda_.cursorRow = 0;
   bda_.cursorColumn = 0;
 }
@@ -36,22 +42,34 @@ std::span<const Cell> Video::Row(int row) const {
   return std::span<const Cell>(cells_).subspan(Index(row, 0), static_cast<size_t>(Columns()));
 }
 
-void Video::Fill(Cell cell) { std::fill(cells_.begin(), cells_.end(), cell); }
+void Video::Fill(Cell cell) {
+  std::fill(cells_.begin(), cells_.end(), cell);
+  std::fill(written_.begin(), written_.end(), uint8_t{1});
+}
 
 void Video::FillRow(int row, int fromColumn, Cell cell) {
-  auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, fromColumn));
-  auto end = cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, 0) + Columns());
-  std::fill(begin, end, cell);
+  auto begin = static_cast<std::ptrdiff_t>(Index(row, fromColumn));
+  auto end = static_cast<std::ptrdiff_t>(Index(row, 0) + Columns());
+  std::fill(cells_.begin() + begin, cells_.begin() + end, cell);
+  std::fill(written_.begin() + begin, written_.begin() + end, uint8_t{1});
 }
 
 void Video::ScrollUp(Cell fill) {
   auto width = static_cast<std::ptrdiff_t>(Columns());
   std::copy(cells_.begin() + width, cells_.end(), cells_.begin());
   std::fill(cells_.end() - width, cells_.end(), fill);
+  std::copy(written_.begin() + width, written_.end(), written_.begin());
+  std::fill(written_.end() - width, written_.end(), uint8_t{1});
   ++scrollCount_;
 }
 
-int Video::TakeScrollCount() { return std::exchange(scrollCount_, 0); }
+int Video::TakeScrollCount() {
+  return std::exchange(scrollCount_, 0);
+}
+
+void Video::ForgetWrites() {
+  std::fill(written_.begin(), written_.end(), uint8_t{0});
+}
 
 void Video::AdvanceRowTeletype() {
   if (bda_.cursorRow + 1 < Rows()) {

@@ -35,7 +35,10 @@ class Crt::TextDevice : public runtime::TextDriver {
 };
 
 Crt::Crt(bios::Video& video, bios::Keyboard& keyboard, runtime::Runtime& runtime)
-    : video_(video), keyboard_(keyboard), runtime_(runtime), device_(std::make_unique<TextDevice>(*this)) {}
+    : video_(video),
+      keyboard_(keyboard),
+      runtime_(runtime),
+      device_(std::make_unique<TextDevice>(*this)) {}
 
 Crt::~Crt() = default;
 
@@ -43,8 +46,8 @@ void Crt::Start() {
   if (!bios::IsTextMode(video_.Mode())) video_.SetMode(kTextMode);
   textAttr_ = video_.At(video_.CursorRow(), video_.CursorColumn()).attribute & 0x7F;
   for (runtime::TextFile* file : {&runtime_.Input(), &runtime_.Output()}) {
-    runtime::OpenState mode = file == &runtime_.Input() ? runtime::OpenState::Input
-                                                        : runtime::OpenState::Output;
+    runtime::OpenState mode =
+        file == &runtime_.Input() ? runtime::OpenState::Input : runtime::OpenState::Output;
     runtime_.Assign(*file, "");
     file->driver = device_.get();
     file->mode = mode;
@@ -100,8 +103,6 @@ uint8_t Crt::ReadKey() {
   CheckBreak();
   return code;
 }
-
-bool Crt::KeyPressed() const { return pendingScan_ != 0 || !keyboard_.Empty(); }
 
 // A pending break empties the type-ahead, shows ^C and ends the program through the
 // runtime's Ctrl-C handler.

@@ -5,12 +5,6 @@
 
 namespace pc::dos {
 
-namespace {
-constexpr uint16_t kPspJft = 0x18;
-constexpr uint8_t kFreeHandle = 0xFF;
-constexpr uint16_t kDosVersion = 0x0004;  // 4.00: AL major, AH minor
-}  // namespace
-
 std::string BuildCommandTail(const std::vector<std::string>& arguments) {
   std::string tail;
   for (const auto& argument : arguments) tail += " " + argument;
@@ -34,14 +28,11 @@ const std::array<Dos::Handler, 256> Dos::kHandlers = [] {
   std::array<Handler, 256> handlers{};
   handlers.fill(&Dos::UnsupportedFunction);
   handlers[0x02] = &Dos::DisplayOutput;
-  handlers[0x30] = &Dos::GetVersion;
   handlers[0x3D] = &Dos::OpenExisting;
   handlers[0x3E] = &Dos::CloseHandle;
   handlers[0x3F] = &Dos::ReadHandle;
   handlers[0x40] = &Dos::WriteHandle;
-  handlers[0x44] = &Dos::DeviceControl;
   handlers[0x4C] = &Dos::Terminate;
-  handlers[0x62] = &Dos::GetPsp;
   return handlers;
 }();
 
@@ -65,14 +56,6 @@ void Dos::Encode(Registers& regs, ServiceResult result) {
 
 void Dos::UnsupportedFunction(Registers& regs) {
   Encode(regs, ServiceResult::Fail(DosError::InvalidFunction));
-}
-
-void Dos::GetVersion(Registers& regs) {
-  regs.ax = kDosVersion;
-}
-
-void Dos::GetPsp(Registers& regs) {
-  regs.bx = pspSegment_;
 }
 
 void Dos::CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arguments) {

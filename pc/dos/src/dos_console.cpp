@@ -36,6 +36,11 @@ void Dos::PutTab() {
   } while (column_ % 8 != 0);
 }
 
+void Dos::WhileReadWaits() {
+  if (readWaitHook_) readWaitHook_();
+  if (!keyboard_.Empty()) CheckCtrlC();
+}
+
 void Dos::CheckCtrlC() {
   auto head = keyboard_.Peek();
   if (!head || head->character != kCtrlC) return;

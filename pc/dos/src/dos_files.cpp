@@ -4,8 +4,6 @@
 namespace pc::dos {
 
 namespace {
-constexpr uint16_t kPspJft = 0x18;
-constexpr uint8_t kFreeHandle = 0xFF;
 
 Dos::OpenFile::Kind KindOfDevice(DeviceName device) {
   switch (device) {
@@ -43,32 +41,6 @@ void Dos::ReadHandle(Registers& regs) {
 
 void Dos::WriteHandle(Registers& regs) {
   Encode(regs, Write(regs.bx, memory_.Span(regs.ds, regs.dx, regs.cx)));
-}
-
-// Function 44h, subfunction 00h only: bit 7 of DX tells a device from a file; for the
-// console bits 0 and 1 mark it as standard input and output.
-void Dos::DeviceControl(Registers& regs) {
-  OpenFile* file = FileOf(regs.bx);
-  if (Low(regs.ax) != 0) return Encode(regs, ServiceResult::Fail(DosError::InvalidFunction));
-  if (!file) return Encode(regs, ServiceResult::Fail(DosError::InvalidHandle));
-  uint16_t info = 0;
-  switch (file->kind) {
-    case OpenFile::Kind::Console:
-      info = 0x80D3;
-      break;
-    case OpenFile::Kind::Null:
-      info = 0x8084;
-      break;
-    case OpenFile::Kind::Unattached:
-      info = 0x80C0;
-      break;
-    case OpenFile::Kind::Host:
-    case OpenFile::Kind::Sink:
-      info = 0x0002;
-      break;
-  }
-  regs.dx = info;
-  Encode(regs, ServiceResult::Ok(info));
 }
 
 ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
@@ -138,7 +110,7 @@ ServiceResult Dos::Read(uint16_t handle, std::span<uint8_t> into) {
   if (setup_.faults.readAt && *setup_.faults.readAt == fileReads_) {
     return FailHostIo(HostIo{0, {}, true, true, CriticalError::ReadFault}, false);
   }
-  HostIo io = file->host->Read(into);
+  HostIo io = file->host->Read(into, [this] { WhileReadWaits(); });
   if (io.failed) return FailHostIo(io, false);
   return ServiceResult::Ok(static_cast<uint16_t>(io.count));
 }

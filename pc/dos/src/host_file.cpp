@@ -1,6 +1,7 @@
 #include "pc/dos/host_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,10 +77,8 @@ std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, Acce
     status = Fail(DosError::AccessDenied);
     return nullptr;
   }
-  // Opened without blocking so that a pipe with no writer cannot stall the open; reads block.
-  if (!S_ISREG(info.st_mode)) {
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  }
+  // Opened without blocking, so that a pipe with no writer cannot stall the open; a pipe or
+  // device stays so, and a read waits for it in slices (see Read).
   status = HostIo{};
   bool regular = S_ISREG(info.st_mode);
   return std::unique_ptr<HostFile>(
@@ -92,16 +91,20 @@ HostFile::~HostFile() {
 
 // A short count tells a DOS program that the file has ended, so one read may span refills of
 // the chunk; a host error after some bytes gives those bytes and meets the error next time.
-HostIo HostFile::Read(std::span<uint8_t> into) {
+HostIo HostFile::Read(std::span<uint8_t> into, const std::function<void()>& whileWaiting) {
   if (!CanRead()) return Fail(DosError::AccessDenied);
   size_t done = 0;
   while (done < into.size()) {
     if (chunkPos_ == chunkEnd_) {
       if (!chunk_) chunk_.reset(new uint8_t[chunkSize_]);
-      ssize_t got;
-      do {
-        got = ::read(descriptor_, chunk_.get(), chunkSize_);
-      } while (got < 0 && errno == EINTR);
+      ssize_t got = ::read(descriptor_, chunk_.get(), chunkSize_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && errno == EAGAIN) {
+        // A pipe or device with nothing yet: what is in goes back now, else wait a slice.
+        if (done > 0) break;
+        WaitReadable(whileWaiting);
+        continue;
+      }
       if (got < 0 && done > 0) break;
       if (got < 0)
         return errno == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
@@ -118,12 +121,24 @@ HostIo HostFile::Read(std::span<uint8_t> into) {
   return HostIo{done, {}, false, false, {}};
 }
 
+void HostFile::WaitReadable(const std::function<void()>& whileWaiting) const {
+  constexpr int kWaitSliceMs = 50;
+  pollfd ready{descriptor_, POLLIN, 0};
+  ::poll(&ready, 1, kWaitSliceMs);
+  if (whileWaiting) whileWaiting();
+}
+
 HostIo HostFile::Write(std::span<const uint8_t> bytes) {
   if (!CanWrite()) return Fail(DosError::AccessDenied);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EAGAIN) {
+      pollfd ready{descriptor_, POLLOUT, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
     if (put < 0 && errno == ENOSPC) break;
     if (put < 0) return Critical(CriticalError::WriteFault);
     done += static_cast<size_t>(put);

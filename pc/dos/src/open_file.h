@@ -7,6 +7,10 @@
 
 namespace pc::dos {
 
+// Where the handle table stands in the PSP, and its mark of a free handle.
+constexpr uint16_t kPspJft = 0x18;
+constexpr uint8_t kFreeHandle = 0xFF;
+
 // One entry of DOS's open-file table; several handles may share it.
 struct Dos::OpenFile {
   enum class Kind { Console, Null, Unattached, Host, Sink };

@@ -72,20 +72,36 @@ Machine::Machine(MachineConfig config) : parts_(std::make_unique<Parts>(std::mov
   if (p.config.startCells.size() == p.video.Cells().size()) {
     for (int row = 0; row < p.video.Rows(); ++row) {
       for (int column = 0; column < p.video.Columns(); ++column) {
-        p.video.Put(row, column, p.config.startCells[static_cast<size_t>(row * p.video.Columns() + column)]);
+        p.video.Put(row, column,
+                    p.config.startCells[static_cast<size_t>(row * p.video.Columns() + column)]);
       }
     }
   }
+  // The start screen is what was there before the program, not something it wrote.
+  p.video.ForgetWrites();
   p.video.SetCursor(p.config.cursorRow, p.config.cursorColumn);
 }
 
 Machine::~Machine() = default;
 
-bios::Video& Machine::Video() { return parts_->video; }
-bios::Keyboard& Machine::Keyboard() { return parts_->keyboard; }
-uint8_t Machine::TextAttribute() const { return parts_->crt->TextAttr(); }
-uint64_t Machine::OutputBytes() const { return parts_->dos->OutputRequests(); }
-const MachineConfig& Machine::Config() const { return parts_->config; }
+bios::Video& Machine::Video() {
+  return parts_->video;
+}
+bios::Keyboard& Machine::Keyboard() {
+  return parts_->keyboard;
+}
+uint8_t Machine::TextAttribute() const {
+  return parts_->crt->TextAttr();
+}
+uint64_t Machine::OutputBytes() const {
+  return parts_->dos->OutputRequests();
+}
+void Machine::FlushOutput() {
+  parts_->dos->FlushStandardOutput();
+}
+const MachineConfig& Machine::Config() const {
+  return parts_->config;
+}
 
 namespace {
 
@@ -120,7 +136,11 @@ Outcome Machine::Run(const Program& program, Host* host) {
   if (p.config.breakAfterOutput == 0u) throw std::invalid_argument("break after 0 bytes");
   p.ran = true;
   p.host = host;
-  p.keyboard.SetWaitHook([this, &p] { GiveKey(*this, p.host, p.config.keys, p.nextKey); });
+  p.keyboard.SetWaitHook([this, &p] {
+    // Whoever reads the redirected output sees all of it while the program waits.
+    p.dos->FlushStandardOutput();
+    GiveKey(*this, p.host, p.config.keys, p.nextKey);
+  });
   p.keyboard.SetBreakHook([&p] {
     dos::Registers regs;
     p.interrupts.Call(0x1B, regs);
@@ -129,6 +149,10 @@ Outcome Machine::Run(const Program& program, Host* host) {
     if (p.host) p.host->Bell();
   };
   p.dos->SetBellHook(bell);
+  p.dos->SetReadWaitHook([this, &p] {
+    p.dos->FlushStandardOutput();
+    if (p.host) p.host->Poll(*this);
+  });
   if (p.driver) p.driver->SetBellHook(bell);
 
   uint64_t pollInterval = host ? host->PollInterval() : 0;

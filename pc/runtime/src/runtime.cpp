@@ -44,7 +44,9 @@ void Runtime::Start() {
   output_.mode = OpenState::Output;
 }
 
-void Runtime::CtrlCHandler(dos::Registers&) { Halt(255); }
+void Runtime::CtrlCHandler(dos::Registers&) {
+  Halt(255);
+}
 
 // Every critical error fails the request that met it; the number is kept so that the
 // failed request leaves 150 plus it as the file error.
@@ -65,32 +67,29 @@ bool Runtime::DosCall(dos::Registers& regs) {
   return false;
 }
 
-int Runtime::ParamCount() const {
+// The arguments of the command tail: runs of bytes above 32; only the counted bytes count.
+std::vector<std::string> Runtime::Arguments() const {
   uint8_t length = memory_.At(pspSegment_, dos::kPspCommandTail);
-  int count = 0;
+  std::vector<std::string> arguments;
   bool inArgument = false;
   for (uint16_t i = 0; i < length; ++i) {
-    bool argumentByte = memory_.At(pspSegment_, static_cast<uint16_t>(0x81 + i)) > 32;
-    if (argumentByte && !inArgument) ++count;
+    uint8_t byte = memory_.At(pspSegment_, static_cast<uint16_t>(dos::kPspCommandTail + 1 + i));
+    bool argumentByte = byte > 32;
+    if (argumentByte && !inArgument) arguments.emplace_back();
+    if (argumentByte) arguments.back().push_back(static_cast<char>(byte));
     inArgument = argumentByte;
   }
-  return count;
+  return arguments;
+}
+
+int Runtime::ParamCount() const {
+  return static_cast<int>(Arguments().size());
 }
 
 std::string Runtime::ParamStr(int index) const {
-  uint8_t length = memory_.At(pspSegment_, dos::kPspCommandTail);
-  std::string argument;
-  int current = 0;
-  bool inArgument = false;
-  for (uint16_t i = 0; i < length; ++i) {
-    uint8_t byte = memory_.At(pspSegment_, static_cast<uint16_t>(0x81 + i));
-    bool argumentByte = byte > 32;
-    if (argumentByte && !inArgument) ++current;
-    inArgument = argumentByte;
-    if (argumentByte && current == index) argument.push_back(static_cast<char>(byte));
-    if (!argumentByte && current == index) break;
-  }
-  return argument;
+  auto arguments = Arguments();
+  if (index < 1 || index > static_cast<int>(arguments.size())) return {};
+  return arguments[static_cast<size_t>(index - 1)];
 }
 
 void Runtime::AddExitProc(std::function<void()> procedure) {
@@ -116,13 +115,17 @@ void Runtime::Halt(int exitCode) {
   throw dos::ProcessEnded{exitCode & 0xFF};
 }
 
-dos::InterruptVector Runtime::GetIntVec(uint8_t number) const { return interrupts_.Get(number); }
+dos::InterruptVector Runtime::GetIntVec(uint8_t number) const {
+  return interrupts_.Get(number);
+}
 
 void Runtime::SetIntVec(uint8_t number, dos::InterruptVector vector) {
   interrupts_.Set(number, std::move(vector));
 }
 
-int Runtime::IoResult() { return std::exchange(ioError_, 0); }
+int Runtime::IoResult() {
+  return std::exchange(ioError_, 0);
+}
 
 uint16_t Runtime::PlaceName(std::string_view name) {
   auto area = memory_.Span(dataSegment_, nameOffset_, kNameArea);

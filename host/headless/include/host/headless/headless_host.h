@@ -24,7 +24,8 @@ struct HeadlessOptions {
   std::string programName = "vuepage-pc";
 };
 
-// Writes the screen at every key wait ("screen N pause") and, when told, at the end
+// Writes the screen at every key wait ("screen N pause") and, once the program has ended, at the
+// end
 // ("screen N end"), to the output stream after that line, or to a numbered file.
 class HeadlessHost : public pc::machine::Host {
  public:

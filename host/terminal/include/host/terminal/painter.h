@@ -22,10 +22,6 @@ struct TerminalSize {
   int columns = 80;
 };
 
-// The terminal's cells cannot be read, so the PC starts with cells the program is most
-// unlikely to write, and cells still holding them are left as the terminal shows them.
-pc::bios::Cell UntouchedCell(bool ansiDriver);
-
 // Keeps the terminal showing the PC's screen with as few bytes as it can: it remembers
 // what each terminal cell shows, the colours last selected and where the cursor stands,
 // and sends only the differences. The PC's bottom row is the terminal's bottom row, so a
@@ -33,11 +29,9 @@ pc::bios::Cell UntouchedCell(bool ansiDriver);
 // beyond the terminal's are clipped.
 class Painter {
  public:
-  // A PC cell still holding `untouched` was never written by the program: the terminal
-  // goes on showing what it showed there before. `cursor` is where the terminal's cursor
-  // stands, when known.
-  Painter(PaintStyle style, pc::bios::Cell untouched, int pcRows, TerminalSize size,
-          std::optional<CursorPosition> cursor);
+  // The terminal's cells cannot be read, so a PC cell the program has not written is left
+  // as the terminal shows it. `cursor` is where the terminal's cursor stands, when known.
+  Painter(PaintStyle style, int pcRows, TerminalSize size, std::optional<CursorPosition> cursor);
 
   // The PC scrolled its whole screen `count` times since the last frame.
   void Scroll(int count, std::string& out);
@@ -71,7 +65,6 @@ class Painter {
   int VisibleColumns() const;
 
   PaintStyle style_;
-  pc::bios::Cell untouched_;
   int pcRows_;
   int pcColumns_ = 0;
   TerminalSize size_;

@@ -12,8 +12,9 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-// The fields of the BIOS data area that the text screen keeps: the mode at 40:49, the
-// column count at 40:4A, the page-0 cursor at 40:50 and the last row number at 40:84.
+// The text screen's fields of the BIOS data area (on a PC the mode at 40:49, the column count
+// at 40:4A, the page-0 cursor at 40:50, the last row number at 40:84), kept with the screen
+// rather than in conventional memory, since only the BIOS layer's callers read them.
 struct BiosDataArea {
   uint8_t videoMode = 3;
   uint16_t columns = 80;
@@ -27,7 +28,9 @@ constexpr int kMaxRows = 255;
 
 bool IsTextMode(uint8_t mode);
 
-// The text screen: video memory as cells, and the cursor as the BIOS records it.
+// The text screen: video memory as cells, and the cursor as the BIOS records it. Each cell
+// also carries a mark set by every write, so that a front end that cannot read its own
+// screen knows which cells the program has given a value.
 class Video {
  public:
   Video(int columns, int rows, uint8_t mode);
@@ -46,12 +49,16 @@ class Video {
   // One column right, for a writer that has checked the column is not the last.
   void StepCursorRight() { ++bda_.cursorColumn; }
 
-  const BiosDataArea& DataArea() const { return bda_; }
-
   Cell At(int row, int column) const { return cells_[Index(row, column)]; }
-  void Put(int row, int column, Cell cell) { cells_[Index(row, column)] = cell; }
+  void Put(int row, int column, Cell cell) {
+    size_t index = Index(row, column);
+    cells_[index] = cell;
+    written_[index] = 1;
+  }
   void PutCharacter(int row, int column, uint8_t character) {
-    cells_[Index(row, column)].character = character;
+    size_t index = Index(row, column);
+    cells_[index].character = character;
+    written_[index] = 1;
   }
   std::span<const Cell> Cells() const { return cells_; }
   std::span<const Cell> Row(int row) const;
@@ -63,6 +70,12 @@ class Video {
   // How many whole-screen scrolls happened since the count was last taken; a front end
   // uses it to scroll its own screen instead of repainting.
   int TakeScrollCount();
+
+  // Whether the cell has been written since the screen was made or the marks were last
+  // forgotten; a mode set writes every cell and a scroll moves the marks with the rows.
+  bool Written(int row, int column) const { return written_[Index(row, column)] != 0; }
+  // Clears every mark, once the start screen has been loaded.
+  void ForgetWrites();
 
   // int 10h function 0Eh: glyph only (the cell keeps its attribute), CR, LF, BS and BEL act;
   // a scroll fills the new row with the attribute of the bottom-row cell at the cursor.
@@ -78,6 +91,8 @@ class Video {
   BiosDataArea bda_;
   int configuredColumns_;
   std::vector<Cell> cells_;
+  // One byte per cell beside `cells_`, so that the glyph path adds a single store.
+  std::vector<uint8_t> written_;
   int scrollCount_ = 0;
 };
 

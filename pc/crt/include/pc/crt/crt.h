@@ -30,10 +30,11 @@ class Crt {
   uint8_t TextAttr() const { return textAttr_; }
   void SetTextAttr(uint8_t attribute) { textAttr_ = attribute; }
   // The foreground becomes the colour (0-15), the background stays, blink is cleared.
-  void TextColor(uint8_t color) { textAttr_ = static_cast<uint8_t>((textAttr_ & 0x70) | (color & 0x0F)); }
+  void TextColor(uint8_t color) {
+    textAttr_ = static_cast<uint8_t>((textAttr_ & 0x70) | (color & 0x0F));
+  }
   void ClrScr();
   uint8_t ReadKey();
-  bool KeyPressed() const;
   uint8_t PendingScanCode() const { return pendingScan_; }
   bool BreakPending() const { return breakPending_; }
 

@@ -71,12 +71,15 @@ class Dos {
   struct OpenFile;
 
   void SetBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
+  // Runs while a read waits on a pipe or device with nothing to give yet; DOS itself then
+  // looks for Ctrl-C, so that a typed Ctrl-C ends the wait.
+  void SetReadWaitHook(std::function<void()> hook) { readWaitHook_ = std::move(hook); }
   // The watch runs when the count of display-output requests reaches `at`; it returns the
   // count at which it wants to run next.
   void SetOutputWatch(uint64_t at, std::function<uint64_t(uint64_t)> watch);
   uint64_t OutputRequests() const { return outputRequests_; }
   uint8_t Column() const { return column_; }
-  // Hands redirected output to the host now, as before the program waits for a key.
+  // Hands redirected output to the host now; the machine does so before every key wait.
   void FlushStandardOutput();
   // Closes every handle of the process, as its end does.
   void CloseAllHandles();
@@ -88,14 +91,11 @@ class Dos {
   void Encode(Registers& regs, ServiceResult result);
   void UnsupportedFunction(Registers& regs);
   void DisplayOutput(Registers& regs);
-  void GetVersion(Registers& regs);
   void OpenExisting(Registers& regs);
   void CloseHandle(Registers& regs);
   void ReadHandle(Registers& regs);
   void WriteHandle(Registers& regs);
-  void DeviceControl(Registers& regs);
   void Terminate(Registers& regs);
-  void GetPsp(Registers& regs);
 
   ServiceResult Open(const std::string& name, uint8_t accessByte);
   // Opens through the resolving walk: a device, or the host file the walk finds.
@@ -113,6 +113,7 @@ class Dos {
   ServiceResult FailHostIo(const HostIo& io, bool writing);
 
   void CheckCtrlC();
+  void WhileReadWaits();
   void PutStandardOutput(uint8_t byte);
   void PutTab();
   void PutOtherOutput(OpenFile& out, uint8_t byte);
@@ -132,6 +133,7 @@ class Dos {
   uint16_t pspSegment_ = 0;
   std::vector<std::unique_ptr<OpenFile>> openFiles_;
   std::function<void()> bellHook_;
+  std::function<void()> readWaitHook_;
   std::function<uint64_t(uint64_t)> outputWatch_;
   uint64_t outputWatchAt_ = 0;
   uint64_t outputRequests_ = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,12 +37,16 @@ class HostFile {
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
-  HostIo Read(std::span<uint8_t> into);
+  // A pipe or device with nothing to read yet is waited on in short slices, calling
+  // `whileWaiting` after each, so that keys and signals are still answered; once some bytes
+  // are in, the read returns what is there.
+  HostIo Read(std::span<uint8_t> into, const std::function<void()>& whileWaiting = {});
   HostIo Write(std::span<const uint8_t> bytes);
   bool CanRead() const { return access_ != AccessCode::Write; }
   bool CanWrite() const { return access_ != AccessCode::Read; }
 
  private:
+  void WaitReadable(const std::function<void()>& whileWaiting) const;
   HostFile(int descriptor, AccessCode access, bool regular, size_t chunkSize)
       : descriptor_(descriptor), access_(access), regular_(regular), chunkSize_(chunkSize) {}
   int descriptor_;

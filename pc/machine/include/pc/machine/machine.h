@@ -60,10 +60,10 @@ struct MachineConfig {
   // Host arguments, joined into the DOS command tail as a command interpreter builds it.
   std::vector<std::string> arguments;
   bool ansiDriver = true;
-  std::vector<bios::Key> typeAhead;  // in the type-ahead ring before the program starts
-  std::vector<ScriptKey> keys;       // one for each key wait, in order
-  std::optional<uint64_t> ctrlCAfterOutput;      // Ctrl-C typed after n output bytes
-  std::optional<uint64_t> breakAfterOutput;      // Ctrl-Break pressed after n >= 1 output bytes
+  std::vector<bios::Key> typeAhead;          // in the type-ahead ring before the program starts
+  std::vector<ScriptKey> keys;               // one for each key wait, in order
+  std::optional<uint64_t> ctrlCAfterOutput;  // Ctrl-C typed after n output bytes
+  std::optional<uint64_t> breakAfterOutput;  // Ctrl-Break pressed after n >= 1 output bytes
   StandardOutput standardOutput;
   Faults faults;
 };
@@ -79,7 +79,8 @@ class Host {
   // next configured key, or stops the run as waiting for a key.
   virtual void AtKeyWait(Machine& machine) = 0;
   // Called every PollInterval() bytes of DOS output and every 16 console writes (0: never),
-  // for a host that paints while output streams, paces it, or feeds keys typed meanwhile.
+  // for a host that paints while output streams, paces it, or feeds keys typed meanwhile;
+  // also while a read waits on a pipe or device, whatever the interval.
   virtual uint64_t PollInterval() const { return 0; }
   virtual void Poll(Machine&) {}
   virtual void Bell() {}
@@ -89,7 +90,7 @@ struct Outcome {
   std::optional<int> exitCode;  // empty when the run stopped waiting for a key
   bool waitingForKey = false;
   bios::Video screen{80, 25, 3};
-  uint8_t attribute = 0x07;  // the console library's current text attribute
+  uint8_t attribute = 0x07;    // the console library's current text attribute
   std::string standardOutput;  // the bytes of DOS standard output, when kept in memory
   bool vectorsRestored = false;
 };
@@ -109,6 +110,9 @@ class Machine {
   uint8_t TextAttribute() const;
   // Bytes written by DOS display output so far.
   uint64_t OutputBytes() const;
+  // Hands redirected DOS output to the host now, as a front end does before it ends the
+  // process itself.
+  void FlushOutput();
   const MachineConfig& Config() const;
 
  private:

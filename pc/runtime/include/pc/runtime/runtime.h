@@ -70,7 +70,6 @@ class Runtime {
   [[noreturn]] void Halt(int exitCode);
 
   void Intr(uint8_t number, dos::Registers& regs) { interrupts_.Call(number, regs); }
-  void MsDos(dos::Registers& regs) { Intr(0x21, regs); }
   dos::InterruptVector GetIntVec(uint8_t number) const;
   void SetIntVec(uint8_t number, dos::InterruptVector vector);
 
@@ -96,6 +95,7 @@ class Runtime {
   uint8_t ReadCharRefilling(TextFile& file);
   bool TextReady(TextFile& file, OpenState mode, IoError notReady);
   bool FillBuffer(TextFile& file);
+  std::vector<std::string> Arguments() const;
   void PutText(TextFile& file, uint8_t character);
   void EndWrite(TextFile& file);
   void CtrlCHandler(dos::Registers& regs);
