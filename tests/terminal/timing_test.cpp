@@ -39,6 +39,8 @@ TEST(Pacer, DueTimeOfASerialLine) {
   EXPECT_EQ(pacer.Due(1000), start);
   EXPECT_EQ(pacer.Due(1960), start + 1s);
   EXPECT_EQ(pacer.Due(1096), start + 100ms);
+  // Three gigabytes at 9600 bits per second: 3,125,000 seconds, with no overflow on the way.
+  EXPECT_EQ(pacer.Due(1000 + 3'000'000'000ull), start + 3'125'000s);
   EXPECT_EQ(pacer.PollInterval(), 8u);
   EXPECT_EQ(Pacer(0).Due(5000), std::nullopt);
   EXPECT_EQ(Pacer(300).PollInterval(), 1u);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/bios/glyphs.h"
+#include "pc/bios/us_layout.h"
 
 namespace host::headless {
 
@@ -33,27 +34,7 @@ constexpr std::array<NamedKey, 34> kNamedKeys = {{
     {"INSERT", {0x00, 0x52}},
 }};
 
-// US layout: the scan code of the key for each printable ASCII character, 20h to 7Eh.
-constexpr std::array<uint8_t, 95> kPrintableScan = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  // space ! " # $ % & '
-    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ( ) * + , - . /
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 0-7
-    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,  // 8 9 : ; < = > ?
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // @ A-G
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // H-O
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // P-W
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,  // X Y Z [ \ ] ^ _
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22,  // ` a-g
-    0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // h-o
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11,  // p-w
-    0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // x y z { | } ~
-};
-
 // Alt and a digit: 78h for 1 up to 80h for 9, 81h for 0.
-constexpr uint8_t AltDigitScan(char digit) {
-  return digit == '0' ? 0x81 : static_cast<uint8_t>(0x78 + (digit - '1'));
-}
-
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
@@ -91,14 +72,15 @@ std::optional<uint8_t> DecimalByte(std::string_view text) {
 }
 
 Key CodeKey(uint8_t character) {
-  return Key{character, UsScanCode(character).value_or(0)};
+  return Key{character, pc::bios::UsScanCode(character).value_or(0)};
 }
 
 std::optional<Key> ControlKey(std::string_view rest) {
   if (rest.size() != 1) return std::nullopt;
   const char c = rest[0];
   if (c >= 'A' && c <= 'Z') {
-    return Key{static_cast<uint8_t>(c - 'A' + 1), kPrintableScan[static_cast<size_t>(c - 0x20)]};
+    return Key{static_cast<uint8_t>(c - 'A' + 1),
+               pc::bios::UsPrintableScan(static_cast<uint8_t>(c))};
   }
   switch (c) {
     case '[':
@@ -119,28 +101,12 @@ std::optional<Key> ControlKey(std::string_view rest) {
 std::optional<Key> AltKey(std::string_view rest) {
   if (rest.size() != 1) return std::nullopt;
   const char c = rest[0];
-  if (c >= 'A' && c <= 'Z') return Key{0x00, kPrintableScan[static_cast<size_t>(c - 0x20)]};
-  if (c >= '0' && c <= '9') return Key{0x00, AltDigitScan(c)};
+  if (c >= 'A' && c <= 'Z') return Key{0x00, pc::bios::UsPrintableScan(static_cast<uint8_t>(c))};
+  if (c >= '0' && c <= '9') return Key{0x00, pc::bios::UsAltScan(static_cast<uint8_t>(c))};
   return std::nullopt;
 }
 
 }  // namespace
-
-std::optional<uint8_t> UsScanCode(uint8_t character) {
-  if (character >= 0x20 && character <= 0x7E) return kPrintableScan[character - 0x20];
-  switch (character) {
-    case 0x0D:
-      return 0x1C;
-    case 0x09:
-      return 0x0F;
-    case 0x08:
-      return 0x0E;
-    case 0x1B:
-      return 0x01;
-    default:
-      return std::nullopt;
-  }
-}
 
 Parsed<ScriptKey> ParseKeyName(std::string_view name) {
   using Result = Parsed<ScriptKey>;

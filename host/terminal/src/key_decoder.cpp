@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/bios/glyphs.h"
+#include "pc/bios/us_layout.h"
 
 namespace host::terminal {
 
@@ -14,20 +15,6 @@ using pc::bios::Key;
 namespace {
 
 constexpr uint8_t kEscape = 0x1B;
-
-// The scan code of each printable ASCII character, 20h to 7Eh, on a US keyboard.
-constexpr std::array<uint8_t, 95> kPrintableScan = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
-    0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
-    0x29, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-    0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,
-};
-
-uint8_t ScanOfPrintable(uint8_t character) {
-  return kPrintableScan[character - 0x20u];
-}
 
 bool IsPrintable(uint8_t byte) {
   return byte >= 0x20 && byte < 0x7F;
@@ -122,7 +109,7 @@ std::optional<Key> ControlKey(uint8_t byte) {
     case 0x7F:
       return Key{0x08, 0x0E};
     default:
-      if (byte >= 0x01 && byte <= 0x1A) return Key{byte, ScanOfPrintable(byte + 0x40)};
+      if (byte >= 0x01 && byte <= 0x1A) return Key{byte, pc::bios::UsPrintableScan(byte + 0x40)};
       return std::nullopt;
   }
 }
@@ -130,14 +117,6 @@ std::optional<Key> ControlKey(uint8_t byte) {
 Step DecodeControl(uint8_t byte) {
   if (byte == 0x1C) return Produced(1, BreakKey{});
   return Produced(1, *ControlKey(byte));
-}
-
-uint8_t AltScan(uint8_t character) {
-  if (character >= '1' && character <= '9') return static_cast<uint8_t>(0x78 + character - '1');
-  if (character == '0') return 0x81;
-  if (character == '-') return 0x82;
-  if (character == '=') return 0x83;
-  return ScanOfPrintable(character);
 }
 
 std::optional<Key> AltControlKey(uint8_t byte) {
@@ -258,16 +237,16 @@ Step DecodeControlSequence(std::string_view bytes, bool final) {
     return event ? Produced(index + 1, *event) : Dropped(index + 1);
   }
   if (!final) return Incomplete();
-  if (bytes.size() == 2) return Produced(2, Key{0, AltScan('[')});
+  if (bytes.size() == 2) return Produced(2, Key{0, pc::bios::UsAltScan('[')});
   return Dropped(bytes.size());
 }
 
 Step DecodeSingleShift(std::string_view bytes, bool final) {
-  if (bytes.size() < 3) return final ? Produced(2, Key{0, AltScan('O')}) : Incomplete();
+  if (bytes.size() < 3) return final ? Produced(2, Key{0, pc::bios::UsAltScan('O')}) : Incomplete();
   auto byte = static_cast<uint8_t>(bytes[2]);
   if (byte == 'M') return Produced(3, Key{0x0D, 0x1C});
   if (auto key = LetterKey(byte)) return Produced(3, NamedKey(*key, 1));
-  if (!IsPrintable(byte)) return Produced(2, Key{0, AltScan('O')});
+  if (!IsPrintable(byte)) return Produced(2, Key{0, pc::bios::UsAltScan('O')});
   return Dropped(3);
 }
 
@@ -276,7 +255,7 @@ Step DecodeEscape(std::string_view bytes, bool final) {
   auto next = static_cast<uint8_t>(bytes[1]);
   if (next == '[') return DecodeControlSequence(bytes, final);
   if (next == 'O') return DecodeSingleShift(bytes, final);
-  if (IsPrintable(next)) return Produced(2, Key{0, AltScan(next)});
+  if (IsPrintable(next)) return Produced(2, Key{0, pc::bios::UsAltScan(next)});
   if (auto key = AltControlKey(next)) return Produced(2, *key);
   return EscapeKey();
 }
@@ -312,7 +291,7 @@ Step DecodeOne(std::string_view bytes, bool final, bool utf8) {
   auto byte = static_cast<uint8_t>(bytes[0]);
   if (byte == kEscape) return DecodeEscape(bytes, final);
   if (byte < 0x20 || byte == 0x7F) return DecodeControl(byte);
-  if (byte < 0x80) return Produced(1, Key{byte, ScanOfPrintable(byte)});
+  if (byte < 0x80) return Produced(1, Key{byte, pc::bios::UsPrintableScan(byte)});
   return utf8 ? DecodeUtf8Character(bytes, final) : CharacterKey(1, byte);
 }
 

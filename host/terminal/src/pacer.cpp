@@ -22,7 +22,11 @@ void Pacer::Restart(uint64_t bytes, Clock::time_point now) {
 std::optional<Clock::time_point> Pacer::Due(uint64_t bytes) const {
   if (bitsPerSecond_ == 0) return std::nullopt;
   uint64_t sent = bytes > baseBytes_ ? bytes - baseBytes_ : 0;
-  auto nanoseconds = static_cast<int64_t>(sent * kBitsPerByte * 1'000'000'000 / bitsPerSecond_);
+  // Whole seconds and the rest apart, so that no run is long enough to overflow the sum.
+  uint64_t bits = sent * kBitsPerByte;
+  uint64_t seconds = bits / bitsPerSecond_;
+  uint64_t restNanoseconds = bits % bitsPerSecond_ * 1'000'000'000 / bitsPerSecond_;
+  auto nanoseconds = static_cast<int64_t>(seconds * 1'000'000'000 + restNanoseconds);
   return baseTime_ +
          std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(nanoseconds));
 }

@@ -24,8 +24,4 @@ Parsed<pc::machine::ScriptKey> ParseKeyName(std::string_view name);
 // A comma-separated list of key names; the empty string is an empty list.
 Parsed<std::vector<pc::machine::ScriptKey>> ParseKeyList(std::string_view list);
 
-// The scan code of the US-layout key that types this character (letters, digits,
-// punctuation, space, and the control characters of Enter, Tab, Backspace and Escape).
-std::optional<uint8_t> UsScanCode(uint8_t character);
-
 }  // namespace host::headless
