@@ -24,7 +24,7 @@ struct DeviceEntry {
   DeviceName device;
 };
 
-constexpr std::array<DeviceEntry, 12> kDevices{{
+constexpr std::array<DeviceEntry, 11> kDevices{{
     {"NUL", DeviceName::Nul},
     {"CON", DeviceName::Con},
     {"AUX", DeviceName::Unattached},
@@ -36,7 +36,6 @@ constexpr std::array<DeviceEntry, 12> kDevices{{
     {"LPT1", DeviceName::Unattached},
     {"LPT2", DeviceName::Unattached},
     {"LPT3", DeviceName::Unattached},
-    {"CLOCK$", DeviceName::Unattached},
 }};
 
 std::string_view LastComponent(std::string_view name) {
