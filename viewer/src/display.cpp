@@ -12,7 +12,9 @@ constexpr uint8_t kDisplayOutput = 0x02;
 
 // A fetch that failed outside the end-of-file test leaves the reader answering as if more
 // followed; the display takes that pending error for the end of the file so it always ends.
-bool Program::ViewEnded() { return runtime_.Eof(viewFile) || runtime_.IoErrorPending(); }
+bool Program::ViewEnded() {
+  return runtime_.Eof(viewFile) || runtime_.IoErrorPending();
+}
 
 void Program::ShowFile() {
   runtime_.Assign(viewFile, fileName.View().substr(0, fileutil::FileNameText::kOpenLength));

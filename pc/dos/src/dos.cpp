@@ -27,7 +27,7 @@ Dos::~Dos() = default;
 const std::array<Dos::Handler, 256> Dos::kHandlers = [] {
   std::array<Handler, 256> handlers{};
   handlers.fill(&Dos::UnsupportedFunction);
-  handlers[0x02] = &Dos::DisplayOutput;
+  handlers[kDisplayOutputFunction] = &Dos::DisplayOutput;
   handlers[0x3D] = &Dos::OpenExisting;
   handlers[0x3E] = &Dos::CloseHandle;
   handlers[0x3F] = &Dos::ReadHandle;
@@ -41,6 +41,11 @@ void Dos::Install() {
 }
 
 void Dos::Dispatch(Registers& regs) {
+  // Display output is nearly every request a viewer makes; a direct call spares it the table.
+  if (High(regs.ax) == kDisplayOutputFunction) [[likely]] {
+    DisplayOutput(regs);
+    return;
+  }
   (this->*kHandlers[High(regs.ax)])(regs);
 }
 
@@ -94,6 +99,8 @@ void Dos::CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arg
 
 void Dos::RefreshStandardOutput() {
   standardOutput_ = FileOf(1);
+  consoleDriver_ =
+      standardOutput_ && standardOutput_->kind == OpenFile::Kind::Console ? driver_ : nullptr;
 }
 
 uint16_t Dos::AddOpenFile(std::unique_ptr<OpenFile> file) {
@@ -174,6 +181,7 @@ void Dos::CloseAllHandles() {
   std::fill(psp.begin() + kPspJft, psp.begin() + kPspJft + kHandles, kFreeHandle);
   openFiles_.clear();
   standardOutput_ = nullptr;
+  consoleDriver_ = nullptr;
 }
 
 void Dos::FlushStandardOutput() {

@@ -14,15 +14,49 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kDelete = 0x7F;
 constexpr size_t kConsoleLineMax = 127;
+
+// How each byte moves DOS's column counter; CR, which sets it to 0, is handled apart.
+constexpr std::array<uint8_t, 256> kColumnSteps = [] {
+  std::array<uint8_t, 256> steps{};
+  for (int byte = 0x20; byte < 0x100; ++byte) steps[byte] = 1;
+  steps[kDelete] = 0;
+  steps[kBackspace] = 0xFF;
+  return steps;
+}();
 }  // namespace
 
+void Dos::PutStandardOutputInline(uint8_t byte) {
+  if (byte == kCarriageReturn) [[unlikely]] {
+    column_ = 0;
+  } else {
+    column_ = static_cast<uint8_t>(column_ + kColumnSteps[byte]);
+  }
+  if (++outputBytes_ == outputFaultAt_) [[unlikely]] {
+    CriticalErrorIgnored(CriticalError::WriteFault, true);
+    return;
+  }
+  // The console with the ANSI driver is where nearly every byte goes; the rest take the
+  // out-of-line path.
+  if (consoleDriver_) [[likely]] {
+    consoleDriver_->Write(byte);
+  } else if (standardOutput_) {
+    PutOtherOutput(*standardOutput_, byte);
+  }
+}
+
+void Dos::PutStandardOutput(uint8_t byte) {
+  PutStandardOutputInline(byte);
+}
+
 void Dos::DisplayOutput(Registers& regs) {
-  if (!keyboard_.Empty()) CheckCtrlC();
+  if (!keyboard_.Empty()) [[unlikely]] {
+    CheckCtrlC();
+  }
   uint8_t byte = Low(regs.dx);
   if (byte == kTab) [[unlikely]] {
     PutTab();
   } else {
-    PutStandardOutput(byte);
+    PutStandardOutputInline(byte);
   }
   if (++outputRequests_ == outputWatchAt_ && outputWatch_) {
     outputWatchAt_ = outputWatch_(outputRequests_);
@@ -47,32 +81,6 @@ void Dos::CheckCtrlC() {
   keyboard_.Pop();
   Registers regs;
   interrupts_.Call(0x23, regs);
-}
-
-namespace {
-// How each byte moves DOS's column counter; CR, which sets it to 0, is handled apart.
-constexpr std::array<uint8_t, 256> kColumnSteps = [] {
-  std::array<uint8_t, 256> steps{};
-  for (int byte = 0x20; byte < 0x100; ++byte) steps[byte] = 1;
-  steps[kDelete] = 0;
-  steps[kBackspace] = 0xFF;
-  return steps;
-}();
-}  // namespace
-
-void Dos::PutStandardOutput(uint8_t byte) {
-  column_ = byte == kCarriageReturn ? 0 : static_cast<uint8_t>(column_ + kColumnSteps[byte]);
-  if (++outputBytes_ == outputFaultAt_) [[unlikely]] {
-    CriticalErrorIgnored(CriticalError::WriteFault, true);
-    return;
-  }
-  // The console with the ANSI driver is where nearly every byte goes; the rest take the
-  // out-of-line path.
-  if (standardOutput_ && standardOutput_->kind == OpenFile::Kind::Console && driver_) [[likely]] {
-    driver_->Write(byte);
-  } else if (standardOutput_) {
-    PutOtherOutput(*standardOutput_, byte);
-  }
 }
 
 void Dos::PutOtherOutput(OpenFile& out, uint8_t byte) {

@@ -17,10 +17,13 @@ class AnsiDriver {
   // Nearly every byte of real art is a glyph in the text state that does not end a row; it
   // is stored here, inline in DOS's output path, and every other byte takes the state machine.
   void Write(uint8_t byte) {
-    int column = video_.CursorColumn();
-    if (state_ == State::kText && byte >= 0x20 && column + 1 < video_.Columns()) [[likely]] {
-      video_.Put(video_.CursorRow(), column, {byte, attribute_});
-      video_.StepCursorRight();
+    // A local reference, since the cell stores could otherwise alias the member and force
+    // its reload.
+    bios::Video& video = video_;
+    int column = video.CursorColumn();
+    if (state_ == State::kText && byte >= 0x20 && column + 1 < video.Columns()) [[likely]] {
+      video.Put(video.CursorRow(), column, {byte, attribute_});
+      video.StepCursorRight();
       return;
     }
     (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);

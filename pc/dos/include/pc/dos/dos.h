@@ -86,6 +86,7 @@ class Dos {
 
  private:
   using Handler = void (Dos::*)(Registers&);
+  static constexpr uint8_t kDisplayOutputFunction = 0x02;
   static const std::array<Handler, 256> kHandlers;
 
   void Encode(Registers& regs, ServiceResult result);
@@ -115,6 +116,8 @@ class Dos {
   void CheckCtrlC();
   void WhileReadWaits();
   void PutStandardOutput(uint8_t byte);
+  // The body of PutStandardOutput, inlined into DisplayOutput where nearly every byte comes.
+  [[gnu::always_inline]] inline void PutStandardOutputInline(uint8_t byte);
   void PutTab();
   void PutOtherOutput(OpenFile& out, uint8_t byte);
   void PutConsole(uint8_t byte);
@@ -142,6 +145,8 @@ class Dos {
   uint64_t outputBytes_ = 0;
   uint64_t outputFaultAt_ = 0;  // 0: no fault, since the count starts at 1
   OpenFile* standardOutput_ = nullptr;
+  // The ANSI driver while handle 1 is the console, else null: the one test a byte then needs.
+  ansi::AnsiDriver* consoleDriver_ = nullptr;
   uint8_t column_ = 0;
   std::string consoleLine_;
   size_t consoleLinePos_ = 0;
