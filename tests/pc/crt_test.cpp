@@ -172,6 +172,25 @@ TEST(ConsoleKeys, PendingCodeIsReturnedWithoutWaiting) {
   EXPECT_TRUE(console.pc.keys.empty());
 }
 
+TEST(ConsoleInput, StandardInputReadsAnEditedLineWithEcho) {
+  ConsolePc console;
+  console.Start();
+  // a, b, Backspace, F1 (ignored with its second code), c, Enter.
+  for (Key key : {Key{'a', 0x1E}, Key{'b', 0x30}, Key{0x08, 0x0E}, Key{0x00, 0x3B}, Key{'c', 0x2E},
+                  Key{0x0D, 0x1C}}) {
+    console.pc.keyboard.Push(key);
+  }
+  auto& runtime = console.pc.runtime;
+  std::string line;
+  while (!runtime.Eoln(runtime.Input()))
+    line.push_back(static_cast<char>(runtime.ReadChar(runtime.Input())));
+  EXPECT_EQ(line, "ac");
+  EXPECT_EQ(console.pc.video.At(0, 0).character, 'a');
+  EXPECT_EQ(console.pc.video.At(0, 1).character, 'c') << "the erased b is overwritten";
+  EXPECT_EQ(console.pc.video.CursorRow(), 1) << "Enter echoes a line end";
+  EXPECT_EQ(console.pc.video.CursorColumn(), 0);
+}
+
 TEST(ConsoleBreak, BreakKeyOnlyMarksTheBreak) {
   ConsolePc console;
   console.Start();
