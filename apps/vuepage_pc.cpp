@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -18,6 +17,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
+#include "host/options/pc_options.h"
 #include "host/terminal/terminal.h"
 #include "pc/bios/video.h"
 #include "viewer/vuepage.h"
@@ -70,79 +70,8 @@ error; 74 when a screen could not be written; 2 when the terminal cannot be used
 for a failure inside the command.
 )";
 
-struct Options {
-  pc::machine::MachineConfig config;
-  std::optional<int> rows;
-  std::optional<int> columns;
-  std::optional<std::string> startScreen;
-  std::optional<std::pair<int, int>> cursor;
-  std::optional<std::string> stdoutFile;
-  std::optional<std::string> keys;
-  std::optional<std::string> snapshot;
-  std::optional<std::string> outFolder;
-  bool brightBackgrounds = false;
-  uint32_t bitsPerSecond = 0;
-  bool help = false;
-};
-
-struct UsageError {
-  std::string message;
-};
-
-template <typename T>
-std::optional<T> Number(std::string_view text, int base = 10) {
-  if (text.empty()) return std::nullopt;
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-int Count(std::string_view option, std::string_view text, int low, int high) {
-  auto value = Number<int>(text);
-  if (!value || *value < low || *value > high) {
-    throw UsageError{std::string(option) + " takes a number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + std::string(text) + "'"};
-  }
-  return *value;
-}
-
-uint64_t ByteCount(std::string_view option, std::string_view text) {
-  auto value = Number<uint64_t>(text);
-  if (!value)
-    throw UsageError{std::string(option) + " takes a count, not '" + std::string(text) + "'"};
-  return *value;
-}
-
-uint64_t Ordinal(std::string_view option, std::string_view text) {
-  auto value = Number<uint64_t>(text);
-  if (!value || *value == 0) {
-    throw UsageError{std::string(option) + " takes a number from 1, not '" + std::string(text) +
-                     "'"};
-  }
-  return *value;
-}
-
-uint8_t Mode(std::string_view text) {
-  std::string_view digits = text;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    digits.remove_prefix(2);
-  }
-  auto value = digits.size() <= 2 ? Number<unsigned>(digits, 16) : std::nullopt;
-  if (!value)
-    throw UsageError{"--mode takes a video mode in hex (00-FF), not '" + std::string(text) + "'"};
-  return static_cast<uint8_t>(*value);
-}
-
-std::pair<int, int> Cursor(std::string_view text) {
-  const size_t comma = text.find(',');
-  if (comma != std::string_view::npos) {
-    auto row = Number<int>(text.substr(0, comma));
-    auto column = Number<int>(text.substr(comma + 1));
-    if (row && column && *row >= 0 && *column >= 0) return {*row, *column};
-  }
-  throw UsageError{"--cursor takes ROW,COL (0-based), not '" + std::string(text) + "'"};
-}
+using host::options::PcOptions;
+using host::options::UsageError;
 
 std::vector<pc::machine::ScriptKey> Keys(std::string_view option, std::string_view list) {
   auto parsed = host::headless::ParseKeyList(list);
@@ -150,94 +79,11 @@ std::vector<pc::machine::ScriptKey> Keys(std::string_view option, std::string_vi
   return *parsed.value;
 }
 
-Options Parse(int argc, char** argv) {
-  Options options;
-  auto& config = options.config;
-  int i = 1;
-  for (; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--") {
-      ++i;
-      break;
-    }
-    if (arg.size() < 2 || arg[0] != '-') break;
-    std::string_view name = arg;
-    std::optional<std::string_view> inlineValue;
-    if (const size_t equals = arg.find('=');
-        arg.starts_with("--") && equals != std::string_view::npos) {
-      name = arg.substr(0, equals);
-      inlineValue = arg.substr(equals + 1);
-    }
-    auto value = [&]() -> std::string_view {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= argc) throw UsageError{std::string(name) + " needs a value"};
-      return argv[++i];
-    };
-    auto flag = [&] {
-      if (inlineValue) throw UsageError{std::string(name) + " takes no value"};
-    };
-
-    if (name == "--help" || name == "-h") {
-      flag();
-      options.help = true;
-    } else if (name == "--keys") {
-      options.keys = value();
-    } else if (name == "--type-ahead") {
-      std::string_view list = value();
-      for (const auto& key : Keys("--type-ahead", list)) {
-        if (key.isBreak)
-          throw UsageError{"--type-ahead: BREAK is not a key code (use --break-after 1)"};
-        config.typeAhead.push_back(key.key);
-      }
-    } else if (name == "--ctrl-c-after") {
-      config.ctrlCAfterOutput = ByteCount(name, value());
-    } else if (name == "--break-after") {
-      config.breakAfterOutput = ByteCount(name, value());
-      if (config.breakAfterOutput == 0u) throw UsageError{"--break-after: at least 1 byte"};
-    } else if (name == "--rows") {
-      options.rows = Count(name, value(), 1, pc::bios::kMaxRows);
-    } else if (name == "--columns") {
-      options.columns = Count(name, value(), 1, pc::bios::kMaxColumns);
-    } else if (name == "--mode") {
-      config.videoMode = Mode(value());
-    } else if (name == "--no-ansi") {
-      flag();
-      config.ansiDriver = false;
-    } else if (name == "--bright-backgrounds") {
-      flag();
-      options.brightBackgrounds = true;
-    } else if (name == "--bps") {
-      options.bitsPerSecond = static_cast<uint32_t>(Count(name, value(), 0, 1'000'000'000));
-    } else if (name == "--start-screen") {
-      options.startScreen = value();
-    } else if (name == "--cursor") {
-      options.cursor = Cursor(value());
-    } else if (name == "--stdout") {
-      options.stdoutFile = value();
-      if (options.stdoutFile->empty()) throw UsageError{"--stdout needs a file name"};
-    } else if (name == "--snapshot") {
-      options.snapshot = value();
-      if (!host::headless::SnapshotFormatNamed(*options.snapshot)) {
-        throw UsageError{"--snapshot takes text, cells, ansi or html, not '" + *options.snapshot +
-                         "'"};
-      }
-    } else if (name == "--out") {
-      options.outFolder = value();
-      if (options.outFolder->empty()) throw UsageError{"--out needs a folder"};
-    } else if (name == "--fail-open") {
-      config.faults.openAt = Ordinal(name, value());
-    } else if (name == "--fail-read") {
-      config.faults.readAt = Ordinal(name, value());
-    } else if (name == "--fail-write") {
-      config.faults.outputWriteAt = Ordinal(name, value());
-    } else if (name == "--files") {
-      config.filesFolder = std::string(value());
-    } else {
-      throw UsageError{"unknown option '" + std::string(arg) +
-                       "' (a DOS argument that starts with - goes after --)"};
-    }
-  }
-  config.arguments.assign(argv + i, argv + argc);
+PcOptions Parse(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  PcOptions options;
+  const size_t taken = host::options::ParseOptions(args, options);
+  options.config.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(taken), args.end());
   return options;
 }
 
@@ -255,7 +101,7 @@ int OpenStdoutFile(const std::string& file) {
   return fd;
 }
 
-int RunHeadless(Options& options) {
+int RunHeadless(PcOptions& options) {
   auto& config = options.config;
   config.columns = options.columns.value_or(80);
   config.rows = options.rows.value_or(25);
@@ -312,7 +158,7 @@ int RunHeadless(Options& options) {
   return result.status;
 }
 
-int RunInteractive(Options& options) {
+int RunInteractive(PcOptions& options) {
   if (options.columns && *options.columns != 80) {
     throw UsageError{"--columns is for headless runs (add --snapshot); the terminal's PC has 80"};
   }
@@ -338,7 +184,7 @@ int RunInteractive(Options& options) {
 
 int main(int argc, char** argv) {
   try {
-    Options options = Parse(argc, argv);
+    PcOptions options = Parse(argc, argv);
     if (options.help) {
       std::cout << kHelp;
       return 0;

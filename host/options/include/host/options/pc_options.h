@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pc/machine/machine.h"
+
+namespace host::options {
+
+// A setting that cannot be taken as given; the message names the option and what it takes.
+struct UsageError {
+  std::string message;
+};
+
+// The machine settings that vuepage-pc's options choose; `vuepage` reads the same settings
+// from its environment.
+struct PcOptions {
+  pc::machine::MachineConfig config;
+  std::optional<int> rows;
+  std::optional<int> columns;
+  std::optional<std::string> startScreen;
+  std::optional<std::pair<int, int>> cursor;
+  std::optional<std::string> stdoutFile;
+  std::optional<std::string> keys;
+  std::optional<std::string> snapshot;
+  std::optional<std::string> outFolder;
+  bool brightBackgrounds = false;
+  uint32_t bitsPerSecond = 0;
+  bool help = false;
+};
+
+// Takes options from the front of `args` into `options` until the first argument that is not
+// one, or past `--`; returns how many arguments it took. Throws UsageError.
+size_t ParseOptions(std::span<const std::string> args, PcOptions& options);
+
+// Splits a setting string into words at blanks, as a shell would without quotes or escapes;
+// single and double quotes group words that hold blanks.
+std::vector<std::string> SplitOptionWords(std::string_view text);
+
+}  // namespace host::options

@@ -1,0 +1,124 @@
+#include "host/options/pc_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace host::options {
+namespace {
+
+struct ParseCase {
+  std::string name;
+  std::vector<std::string> args;
+  size_t taken;
+  std::string check;  // a summary of the settings that the case is about
+};
+
+std::string Summary(const PcOptions& o) {
+  std::string s;
+  if (o.rows) s += "rows=" + std::to_string(*o.rows) + " ";
+  if (!o.config.ansiDriver) s += "no-ansi ";
+  if (o.config.videoMode != 3) s += "mode=" + std::to_string(o.config.videoMode) + " ";
+  if (o.keys) s += "keys=" + *o.keys + " ";
+  if (o.config.faults.readAt) s += "fail-read=" + std::to_string(*o.config.faults.readAt) + " ";
+  if (o.brightBackgrounds) s += "bright ";
+  if (o.help) s += "help ";
+  if (!o.config.typeAhead.empty()) s += "ahead=" + std::to_string(o.config.typeAhead.size()) + " ";
+  return s;
+}
+
+class OptionsParse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(OptionsParse, TakesTheSettings) {
+  PcOptions options;
+  const auto& c = GetParam();
+  EXPECT_EQ(ParseOptions(c.args, options), c.taken);
+  EXPECT_EQ(Summary(options), c.check);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsParse,
+    testing::Values(
+        ParseCase{"Nothing", {}, 0, ""},
+        ParseCase{
+            "StopsAtTheFirstArgument", {"--no-ansi", "ART.ANS", "--rows", "5"}, 1, "no-ansi "},
+        ParseCase{"DoubleDashEndsOptions", {"--", "--rows"}, 1, ""},
+        ParseCase{"ValueInlineOrNext", {"--rows=30", "--mode", "0x01"}, 3, "rows=30 mode=1 "},
+        ParseCase{"LoneDashIsAnArgument", {"-", "x"}, 0, ""},
+        ParseCase{"KeysAndFaults",
+                  {"--keys", "SPACE,ESC", "--fail-read=2"},
+                  3,
+                  "keys=SPACE,ESC fail-read=2 "},
+        ParseCase{"Flags", {"--bright-backgrounds", "-h"}, 2, "bright help "},
+        ParseCase{"TypeAhead", {"--type-ahead", "A,F1,ESC"}, 2, "ahead=3 "}),
+    [](const auto& test) { return test.param.name; });
+
+struct ErrorCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string message;
+};
+
+class OptionsRefuse : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(OptionsRefuse, SaysWhatIsWrong) {
+  PcOptions options;
+  try {
+    ParseOptions(GetParam().args, options);
+    FAIL() << "no usage error";
+  } catch (const UsageError& error) {
+    EXPECT_EQ(error.message, GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsRefuse,
+    testing::Values(
+        ErrorCase{"Unknown",
+                  {"--colour"},
+                  "unknown option '--colour' (a DOS argument that starts with - goes after --)"},
+        ErrorCase{"MissingValue", {"--rows"}, "--rows needs a value"},
+        ErrorCase{"FlagWithValue", {"--no-ansi=1"}, "--no-ansi takes no value"},
+        ErrorCase{
+            "RowsOutOfRange", {"--rows", "256"}, "--rows takes a number from 1 to 255, not '256'"},
+        ErrorCase{"BadMode", {"--mode=123"}, "--mode takes a video mode in hex (00-FF), not '123'"},
+        ErrorCase{
+            "ZeroOrdinal", {"--fail-open", "0"}, "--fail-open takes a number from 1, not '0'"},
+        ErrorCase{"BreakIsNoTypedKey",
+                  {"--type-ahead", "BREAK"},
+                  "--type-ahead: BREAK is not a key code (use --break-after 1)"},
+        ErrorCase{"BadSnapshot",
+                  {"--snapshot", "gif"},
+                  "--snapshot takes text, cells, ansi or html, not 'gif'"},
+        ErrorCase{"BadCursor", {"--cursor", "3"}, "--cursor takes ROW,COL (0-based), not '3'"}),
+    [](const auto& test) { return test.param.name; });
+
+struct WordsCase {
+  std::string name;
+  std::string text;
+  std::vector<std::string> words;
+};
+
+class OptionWords : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(OptionWords, SplitAsAShellWould) {
+  EXPECT_EQ(SplitOptionWords(GetParam().text), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OptionWords,
+                         testing::Values(WordsCase{"Empty", "", {}},
+                                         WordsCase{"Blanks", "  \t ", {}},
+                                         WordsCase{"Two", " --rows 30 ", {"--rows", "30"}},
+                                         WordsCase{"Quoted",
+                                                   "--files 'my art' --keys \"A, B\"",
+                                                   {"--files", "my art", "--keys", "A, B"}},
+                                         WordsCase{"EmptyQuotes", "--stdout ''", {"--stdout", ""}}),
+                         [](const auto& test) { return test.param.name; });
+
+TEST(OptionWords, AnUnclosedQuoteIsAnError) {
+  EXPECT_THROW(SplitOptionWords("--files 'art"), UsageError);
+}
+
+}  // namespace
+}  // namespace host::options
