@@ -44,6 +44,20 @@ void Dos::PutStandardOutput(uint8_t byte) {
   PutStandardOutputInline(byte);
 }
 
+void Dos::Entry(void* dos, Registers& regs) {
+  static_cast<Dos*>(dos)->Dispatch(regs);
+}
+
+void Dos::Dispatch(Registers& regs) {
+  // Display output is nearly every request a viewer makes; it is inlined here, where the
+  // vector leads, and spared the table.
+  if (High(regs.ax) == kDisplayOutputFunction) [[likely]] {
+    DisplayOutput(regs);
+    return;
+  }
+  (this->*kHandlers[High(regs.ax)])(regs);
+}
+
 void Dos::DisplayOutput(Registers& regs) {
   if (!keyboard_.Empty()) [[unlikely]] {
     CheckCtrlC();
