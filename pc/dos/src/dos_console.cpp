@@ -58,9 +58,16 @@ void Dos::Dispatch(Registers& regs) {
   (this->*kHandlers[High(regs.ax)])(regs);
 }
 
+// The watch runs as the request that reaches its count begins, ahead of the byte's output,
+// so that the output is the request's last act and nothing is left to do after it. What a
+// watch does (a key typed, a screen painted) only shows at the next request's Ctrl-C check
+// or later, so it comes out the same as after the byte.
 void Dos::DisplayOutput(Registers& regs) {
   if (!keyboard_.Empty()) [[unlikely]] {
     CheckCtrlC();
+  }
+  if (++outputRequests_ == outputWatchAt_) [[unlikely]] {
+    RunOutputWatch();
   }
   uint8_t byte = Low(regs.dx);
   if (byte == kTab) [[unlikely]] {
@@ -68,9 +75,10 @@ void Dos::DisplayOutput(Registers& regs) {
   } else {
     PutStandardOutputInline(byte);
   }
-  if (++outputRequests_ == outputWatchAt_) [[unlikely]] {
-    outputWatchAt_ = outputWatch_(outputRequests_);
-  }
+}
+
+void Dos::RunOutputWatch() {
+  outputWatchAt_ = outputWatch_(outputRequests_);
 }
 
 // A tab is blanks up to the next multiple of 8 of DOS's column counter.

@@ -118,7 +118,8 @@ class Dos {
   bool CriticalErrorIgnored(CriticalError error, bool writing);
   ServiceResult FailHostIo(const HostIo& io, bool writing);
 
-  void CheckCtrlC();
+  [[gnu::noinline]] void CheckCtrlC();
+  [[gnu::noinline]] void RunOutputWatch();
   void WhileReadWaits();
   void PutStandardOutput(uint8_t byte);
   // The body of PutStandardOutput, inlined into DisplayOutput where nearly every byte comes.
