@@ -203,23 +203,28 @@ Outcome Machine::Run(const Program& program, Host* host) {
   p.dos->Install();
   p.dos->CreateProcess(kPspSegment, p.config.arguments);
   p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
-  const auto vectorsBefore = p.interrupts.Targets();
+  p.interrupts.Mark();
 
-  Outcome outcome;
+  std::optional<int> exitCode;
+  bool waitingForKey = false;
   try {
     program(*p.runtime, *p.crt);
     p.runtime->Halt(0);
   } catch (const dos::ProcessEnded& ended) {
-    outcome.exitCode = ended.exitCode;
+    exitCode = ended.exitCode;
   } catch (const KeysExhausted&) {
-    outcome.waitingForKey = true;
+    waitingForKey = true;
   }
   p.dos->FlushStandardOutput();
-  outcome.screen = p.video;
-  outcome.attribute = p.crt->TextAttr();
-  if (p.memorySink) outcome.standardOutput = p.memorySink->Bytes();
-  outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.Targets() == vectorsBefore;
-  return outcome;
+  // Made whole here, so that its screen is a copy of the PC's and never a blank one first.
+  return Outcome{
+      .exitCode = exitCode,
+      .waitingForKey = waitingForKey,
+      .screen = p.video,
+      .attribute = p.crt->TextAttr(),
+      .standardOutput = p.memorySink ? p.memorySink->Bytes() : std::string(),
+      .vectorsRestored = exitCode.has_value() && p.interrupts.RestoredSinceMark(),
+  };
 }
 
 }  // namespace pc::machine
