@@ -94,7 +94,8 @@ class Runtime {
   uint8_t ReadCharRefilling(TextFile& file);
   bool TextReady(TextFile& file, OpenState mode, IoError notReady);
   bool FillBuffer(TextFile& file);
-  std::vector<std::string> Arguments() const;
+  template <typename Visit>
+  void ForEachArgument(Visit visit) const;
   void PutText(TextFile& file, uint8_t character);
   void EndWrite(TextFile& file);
   void CtrlCHandler(dos::Registers& regs);
