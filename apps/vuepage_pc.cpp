@@ -63,6 +63,9 @@ Screens:
   --snapshot FORMAT      text (default), cells, ansi or html; each screen follows a line
                          'screen N pause' or 'screen N end' on standard output
   --out DIR              each screen to DIR/screen-NN.EXT instead
+  --cell-width N         8 (default) or 9 pixels per cell across in pictures
+  --font FILE            a PSF1 or PSF2 console font for pictures, gzipped or not
+                         (default: the VGA BIOS font)
   --help                 this text
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage

@@ -24,6 +24,8 @@ std::string Summary(const PcOptions& o) {
   if (o.config.faults.readAt) s += "fail-read=" + std::to_string(*o.config.faults.readAt) + " ";
   if (o.brightBackgrounds) s += "bright ";
   if (o.help) s += "help ";
+  if (o.cellWidth) s += "cell-width=" + std::to_string(*o.cellWidth) + " ";
+  if (o.font) s += "font=" + *o.font + " ";
   if (!o.config.typeAhead.empty()) s += "ahead=" + std::to_string(o.config.typeAhead.size()) + " ";
   return s;
 }
@@ -51,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   "keys=SPACE,ESC fail-read=2 "},
         ParseCase{"Flags", {"--bright-backgrounds", "-h"}, 2, "bright help "},
-        ParseCase{"TypeAhead", {"--type-ahead", "A,F1,ESC"}, 2, "ahead=3 "}),
+        ParseCase{"TypeAhead", {"--type-ahead", "A,F1,ESC"}, 2, "ahead=3 "},
+        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "}),
     [](const auto& test) { return test.param.name; });
 
 struct ErrorCase {
@@ -91,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BadSnapshot",
                   {"--snapshot", "gif"},
                   "--snapshot takes text, cells, ansi or html, not 'gif'"},
+        ErrorCase{"BadCellWidth", {"--cell-width", "10"}, "--cell-width takes 8 or 9, not '10'"},
+        ErrorCase{"EmptyFont", {"--font="}, "--font needs a font file"},
         ErrorCase{"BadCursor", {"--cursor", "3"}, "--cursor takes ROW,COL (0-based), not '3'"}),
     [](const auto& test) { return test.param.name; });
 
