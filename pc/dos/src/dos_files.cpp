@@ -1,5 +1,6 @@
 #include "open_file.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/host_names.h"
 
 namespace pc::dos {
 

@@ -99,9 +99,6 @@ uint64_t Machine::OutputBytes() const {
 void Machine::FlushOutput() {
   parts_->dos->FlushStandardOutput();
 }
-const MachineConfig& Machine::Config() const {
-  return parts_->config;
-}
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "pc/bios/video.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/host_file.h"
-#include "pc/dos/host_names.h"
 #include "pc/dos/interrupts.h"
 #include "pc/dos/registers.h"
 
@@ -63,7 +62,6 @@ class Dos {
   void Install();
   // Builds the program segment prefix with its command tail and the standard handles.
   void CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arguments);
-  uint16_t PspSegment() const { return pspSegment_; }
 
   void Dispatch(Registers& regs);
 
