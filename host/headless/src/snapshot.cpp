@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 
+#include "host/picture/picture.h"
 #include "host/text/glyphs.h"
 
 namespace host::headless {
@@ -87,6 +89,7 @@ std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name) {
   if (name == "cells") return SnapshotFormat::Cells;
   if (name == "ansi") return SnapshotFormat::Ansi;
   if (name == "html") return SnapshotFormat::Html;
+  if (name == "png") return SnapshotFormat::Png;
   return std::nullopt;
 }
 
@@ -100,6 +103,8 @@ std::string_view SnapshotExtension(SnapshotFormat format) {
       return "ans";
     case SnapshotFormat::Html:
       return "html";
+    case SnapshotFormat::Png:
+      return "png";
   }
   return "txt";
 }
@@ -248,6 +253,15 @@ std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style) 
   return out;
 }
 
+std::string PngSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
+  if (style.font == nullptr) throw std::invalid_argument("a png snapshot needs a font");
+  host::picture::PictureStyle pictureStyle;
+  pictureStyle.brightBackgrounds = style.brightBackgrounds;
+  pictureStyle.cellWidth = style.cellWidth;
+  return host::picture::EncodePng(host::picture::DrawCells(screen.cells, screen.columns,
+                                                           screen.rows, *style.font, pictureStyle));
+}
+
 std::string Snapshot(SnapshotFormat format, const ScreenImage& screen, const SnapshotStyle& style) {
   switch (format) {
     case SnapshotFormat::Text:
@@ -258,6 +272,8 @@ std::string Snapshot(SnapshotFormat format, const ScreenImage& screen, const Sna
       return AnsiSnapshot(screen, style);
     case SnapshotFormat::Html:
       return HtmlSnapshot(screen, style);
+    case SnapshotFormat::Png:
+      return PngSnapshot(screen, style);
   }
   return TextSnapshot(screen);
 }
