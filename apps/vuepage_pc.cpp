@@ -9,6 +9,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
 #include "host/options/pc_options.h"
+#include "host/picture/font.h"
 #include "host/terminal/terminal.h"
 #include "pc/bios/video.h"
 #include "viewer/vuepage.h"
@@ -60,16 +62,16 @@ Failures:
   --fail-read N          the N-th DOS read of a file fails
   --fail-write N         the N-th byte written to standard output fails
 Screens:
-  --snapshot FORMAT      text (default), cells, ansi or html; each screen follows a line
-                         'screen N pause' or 'screen N end' on standard output
-  --out DIR              each screen to DIR/screen-NN.EXT instead
+  --snapshot FORMAT      text (default), cells, ansi, html or png; each screen follows a
+                         line 'screen N pause' or 'screen N end' on standard output
+  --out DIR              each screen to DIR/screen-NN.EXT instead (png needs it)
   --cell-width N         8 (default) or 9 pixels per cell across in pictures
   --font FILE            a PSF1 or PSF2 console font for pictures, gzipped or not
                          (default: the VGA BIOS font)
   --help                 this text
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
-error; 74 when a screen could not be written; 2 when the terminal cannot be used; 70
+error; 74 when a screen could not be written or the font read; 2 when the terminal cannot be used; 70
 for a failure inside the command.
 )";
 
@@ -146,6 +148,14 @@ int RunHeadless(PcOptions& options) {
     }
     headless.outFolder = *options.outFolder;
   }
+  if (headless.format == host::headless::SnapshotFormat::Png) {
+    if (!headless.outFolder) {
+      throw UsageError{"--snapshot png needs --out DIR: each screen is a picture file of its own"};
+    }
+    headless.font = std::make_shared<const host::picture::Font>(host::picture::LoadFont(
+        options.font ? std::optional<std::filesystem::path>(*options.font) : std::nullopt));
+    headless.cellWidth = options.cellWidth.value_or(8);
+  }
   if (options.keys) {
     config.keys = Keys("--keys", *options.keys);
   }
@@ -195,6 +205,9 @@ int main(int argc, char** argv) {
     CheckFilesFolder(options.config.filesFolder);
     const bool headless = options.keys || options.snapshot || options.outFolder;
     return headless ? RunHeadless(options) : RunInteractive(options);
+  } catch (const host::picture::FontError& error) {
+    std::cerr << kProgram << ": " << error.what() << '\n';
+    return host::headless::kSnapshotFailedStatus;
   } catch (const UsageError& error) {
     std::cerr << kProgram << ": " << error.message << "\n"
               << "Try 'vuepage-pc --help' for more information.\n";

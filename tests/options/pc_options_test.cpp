@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--type-ahead: BREAK is not a key code (use --break-after 1)"},
         ErrorCase{"BadSnapshot",
                   {"--snapshot", "gif"},
-                  "--snapshot takes text, cells, ansi or html, not 'gif'"},
+                  "--snapshot takes text, cells, ansi, html or png, not 'gif'"},
         ErrorCase{"BadCellWidth", {"--cell-width", "10"}, "--cell-width takes 8 or 9, not '10'"},
         ErrorCase{"EmptyFont", {"--font="}, "--font needs a font file"},
         ErrorCase{"BadCursor", {"--cursor", "3"}, "--cursor takes ROW,COL (0-based), not '3'"}),

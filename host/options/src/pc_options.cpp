@@ -48,7 +48,7 @@ void CellWidth(PcOptions& o, std::string_view name, std::string_view value) {
 
 void Snapshot(PcOptions& o, std::string_view name, std::string_view value) {
   if (!host::headless::SnapshotFormatNamed(value)) {
-    throw UsageError{std::string(name) + " takes text, cells, ansi or html, not '" +
+    throw UsageError{std::string(name) + " takes text, cells, ansi, html or png, not '" +
                      std::string(value) + "'"};
   }
   o.snapshot = std::string(value);

@@ -1,0 +1,82 @@
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "host/picture/font.h"
+
+namespace host::picture {
+namespace {
+
+constexpr int kVgaFontHeight = 16;
+
+struct GzCloser {
+  void operator()(gzFile file) const { gzclose(file); }
+};
+using GzFile = std::unique_ptr<gzFile_s, GzCloser>;
+
+std::string Named(const std::filesystem::path& file, const std::string& why) {
+  return "font '" + file.string() + "': " + why;
+}
+
+// zlib's own word for a failed stream, or the system's for a failed read.
+std::string GzProblem(gzFile file) {
+  int code = Z_OK;
+  const char* message = gzerror(file, &code);
+  if (code == Z_ERRNO) return std::strerror(errno);
+  return message != nullptr && *message != 0 ? message : "cannot be read";
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFontFile(const std::filesystem::path& file, size_t limit) {
+  GzFile gz(gzopen(file.c_str(), "rb"));
+  if (!gz) throw FontError(Named(file, std::strerror(errno != 0 ? errno : ENOENT)));
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[16384];
+  for (;;) {
+    const int got = gzread(gz.get(), chunk, sizeof chunk);
+    if (got < 0) throw FontError(Named(file, GzProblem(gz.get())));
+    if (got == 0) break;
+    if (bytes.size() + static_cast<size_t>(got) > limit) {
+      throw FontError(Named(file, "longer than " + std::to_string(limit) + " bytes: no font"));
+    }
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  int code = Z_OK;
+  gzerror(gz.get(), &code);
+  // A gzip stream that stops early reads as a short file; zlib only notes it.
+  if (code != Z_OK) throw FontError(Named(file, GzProblem(gz.get())));
+  if (gzclose(gz.release()) != Z_OK) throw FontError(Named(file, "the gzip data is cut short"));
+  return bytes;
+}
+
+std::filesystem::path DefaultVgaRom() {
+  return VUEPAGE_VGA_ROM;
+}
+
+Font LoadFont(const std::optional<std::filesystem::path>& file,
+              const std::filesystem::path& vgaRom) {
+  if (file) {
+    const auto bytes = ReadFontFile(*file);
+    try {
+      return ParsePsf(bytes);
+    } catch (const FontError& error) {
+      throw FontError(Named(*file, error.what()));
+    }
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(vgaRom, ec)) {
+    throw FontError("the VGA font is read from '" + vgaRom.string() +
+                    "', which is missing: install the Debian package vgabios, or give --font FILE");
+  }
+  const auto image = ReadFontFile(vgaRom);
+  auto font = FindRomFont(image, kVgaFontHeight);
+  if (!font) {
+    throw FontError("'" + vgaRom.string() + "' holds no 8x16 VGA font table");
+  }
+  return *std::move(font);
+}
+
+}  // namespace host::picture
