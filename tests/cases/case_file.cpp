@@ -171,13 +171,6 @@ constexpr std::array kKeywords{
     Keyword{"driver", true, [](Reader& r, auto v) { r.TheSettings().ansiDriver = OnOff(v); }},
     Keyword{"cursor", true, Cursor},
     Keyword{"start", true, [](Reader& r, auto) { r.OpenBlock(true); }},
-    Keyword{"file", true,
-            [](Reader& r, auto v) {
-              if (v.empty() || v.find('/') != std::string_view::npos) {
-                throw CaseError{"file takes a name without '/'"};
-              }
-              r.TheSettings().fileName = std::string(v);
-            }},
     Keyword{"args", true, Arguments},
     Keyword{"keys", true, [](Reader& r, auto v) { r.TheSettings().keys = Keys(v); }},
     Keyword{"type-ahead", true, TypeAhead},

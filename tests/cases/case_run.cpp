@@ -41,7 +41,7 @@ pc::machine::MachineConfig ConfigOf(const Settings& s, const std::filesystem::pa
   if (s.start) config.startCells = s.start->cells;
   if (s.cursor) std::tie(config.cursorRow, config.cursorColumn) = *s.cursor;
   config.filesFolder = folder;
-  config.arguments = s.arguments.value_or(std::vector<std::string>{s.fileName});
+  config.arguments = s.arguments.value_or(std::vector<std::string>{kInputName});
   config.ansiDriver = s.ansiDriver;
   config.typeAhead = s.typeAhead;
   config.keys = s.keys;
@@ -53,7 +53,7 @@ pc::machine::MachineConfig ConfigOf(const Settings& s, const std::filesystem::pa
 
 CaseOutcome RunProgram(const ScreenCase& c) {
   vuepage::testing::TempFolder folder;
-  const auto file = folder.Write(c.settings.fileName, c.input);
+  const auto file = folder.Write(kInputName, c.input);
   pc::machine::Machine machine(ConfigOf(c.settings, folder.Path()));
   OutputBudget budget;
   auto outcome = machine.Run(viewer::VuepageMain, &budget);

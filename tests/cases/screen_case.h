@@ -16,6 +16,9 @@ namespace vuepage::cases {
 // a text screen, byte by byte as DOS display output hands them over.
 enum class Target { Program, Driver };
 
+// The name of the file that holds a program case's input.
+inline constexpr const char* kInputName = "ART.ANS";
+
 // The PC a case runs on. A file's settings before its first case are every case's defaults.
 struct Settings {
   Target target = Target::Program;
@@ -25,8 +28,7 @@ struct Settings {
   bool ansiDriver = true;
   std::optional<host::headless::ScreenImage> start;
   std::optional<std::pair<int, int>> cursor;
-  std::string fileName = "ART.ANS";
-  std::optional<std::vector<std::string>> arguments;  // the file's name when not given
+  std::optional<std::vector<std::string>> arguments;  // kInputName when not given
   std::vector<pc::machine::ScriptKey> keys;
   std::vector<pc::bios::Key> typeAhead;
   std::optional<uint64_t> ctrlCAfter;
