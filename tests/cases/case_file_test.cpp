@@ -1,7 +1,10 @@
 // The case language's reader: escapes, screens, and errors that name the file and line.
 #include <gtest/gtest.h>
 
+#include <gtest/gtest-spi.h>
+
 #include "byte_escapes.h"
+#include "case_check.h"
 #include "case_file.h"
 #include "side_by_side.h"
 
@@ -126,6 +129,41 @@ TEST_P(CaseFileErrors, NameTheFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(CaseFile, CaseFileErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(CaseFile, InputIsBoundedOverAllItsLines) {
+  std::string text = "case a\nexit 0\n";
+  for (int line = 0; line < 17; ++line) text += "input \\*1048576A\n";
+  const auto cases = ParseCaseFile(text, "t.case");
+  ASSERT_FALSE(cases);
+  EXPECT_EQ(cases.error, "t.case:19: more than 16777216 bytes in the case");
+}
+
+// The driver fails a case whose outcome differs, and says how.
+TEST(CaseCheck, ReportsEveryDifference) {
+  const auto cases = ParseCaseFile(
+      "case screenDiffers\n"
+      "  run driver\n"
+      "  input AB\n"
+      "  screen\n"
+      "  cursor 0 2 attr 07\n"
+      "  |AX\n"
+      "  legend . 07\n"
+      "case exitDiffers\n"
+      "  redirect\n"
+      "  input AB\n"
+      "  exit 255\n"
+      "  stdout AB\n"
+      "case stdoutDiffers\n"
+      "  redirect\n"
+      "  input AB\n"
+      "  exit 0\n"
+      "  stdout AX\n",
+      "t.case");
+  ASSERT_TRUE(cases) << cases.error;
+  EXPECT_NONFATAL_FAILURE(CheckCase((*cases.value)[0], "t.case"), "* |AX                  |AB");
+  EXPECT_NONFATAL_FAILURE(CheckCase((*cases.value)[1], "t.case"), "expected exit 255, got exit 0");
+  EXPECT_NONFATAL_FAILURE(CheckCase((*cases.value)[2], "t.case"), "t.case:13: standard output");
+}
 
 TEST(CaseFile, SideBySideMarksTheLinesThatDiffer) {
   EXPECT_EQ(SideBySide("expected", "cursor 0 1\n|A\n|é\n", "actual", "cursor 0 1\n|B\n|é\n|C\n"),
