@@ -112,7 +112,11 @@ class Reader {
   void OpenBlock(bool start) {
     if (!current_ && !start) throw CaseError{"screen belongs to a case"};
     auto& block = start ? (current_ ? current_->start : defaults_.start) : current_->screen;
-    if (block) throw CaseError{start ? "a second start screen" : "a second expected screen"};
+    // A case's own start screen takes the place of the file's.
+    const bool fromHeader = current_ && start && block && block->opened < current_->screenCase.line;
+    if (block && !fromHeader) {
+      throw CaseError{start ? "a second start screen" : "a second expected screen"};
+    }
     block.emplace();
     block->opened = line_;
     open_ = &*block;
