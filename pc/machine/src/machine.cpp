@@ -203,7 +203,7 @@ Outcome Machine::Run(const Program& program, Host* host) {
   p.dos->Install();
   p.dos->CreateProcess(kPspSegment, p.config.arguments);
   p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
-  const auto vectorsBefore = p.interrupts.All();
+  const auto vectorsBefore = p.interrupts.Targets();
 
   Outcome outcome;
   try {
@@ -218,7 +218,7 @@ Outcome Machine::Run(const Program& program, Host* host) {
   outcome.screen = p.video;
   outcome.attribute = p.crt->TextAttr();
   if (p.memorySink) outcome.standardOutput = p.memorySink->Bytes();
-  outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.All() == vectorsBefore;
+  outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.Targets() == vectorsBefore;
   return outcome;
 }
 

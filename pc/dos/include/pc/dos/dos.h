@@ -68,6 +68,8 @@ class Dos {
   void CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arguments);
 
   void Dispatch(Registers& regs);
+  // Where interrupt 21h's vector points, with this DOS as its context.
+  static void Entry(void* dos, Registers& regs);
 
   // An entry of the open-file table that handles point at.
   struct OpenFile;
@@ -93,7 +95,8 @@ class Dos {
 
   void Encode(Registers& regs, ServiceResult result);
   void UnsupportedFunction(Registers& regs);
-  void DisplayOutput(Registers& regs);
+  // Inlined into Dispatch, the one place that calls it.
+  [[gnu::always_inline]] inline void DisplayOutput(Registers& regs);
   void OpenExisting(Registers& regs);
   void CloseHandle(Registers& regs);
   void ReadHandle(Registers& regs);
@@ -115,7 +118,8 @@ class Dos {
   bool CriticalErrorIgnored(CriticalError error, bool writing);
   ServiceResult FailHostIo(const HostIo& io, bool writing);
 
-  void CheckCtrlC();
+  [[gnu::noinline]] void CheckCtrlC();
+  [[gnu::noinline]] void RunOutputWatch();
   void WhileReadWaits();
   void PutStandardOutput(uint8_t byte);
   // The body of PutStandardOutput, inlined into DisplayOutput where nearly every byte comes.
