@@ -17,11 +17,12 @@ void Draw(const host::picture::Font& font) {
     std::abort();
   }
   std::vector<pc::bios::Cell> cells;
+  cells.reserve(256);
   for (int code = 0; code < 256; ++code) {
     cells.push_back({static_cast<uint8_t>(code), static_cast<uint8_t>(code)});
   }
   const auto picture = host::picture::DrawCells(cells, 16, 16, font, {true, 9});
-  if (picture.pixels.size() != 16u * 9u * 16u * static_cast<size_t>(font.height)) std::abort();
+  if (picture.pixels.size() != size_t{16} * 9 * 16 * static_cast<size_t>(font.height)) std::abort();
 }
 
 }  // namespace
