@@ -154,8 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TableCutShort",
                 std::string{0x36, 0x04, 0x02, 8} + std::string(size_t{256} * 8, '\0'),
                 "Unicode table is cut short"},
-        BadCase{"BadGzip", std::string{'\x1F', '\x8B', 0x08, 0x00} + std::string(64, '\x55'), ""},
-        BadCase{"TruncatedGzip", Gzipped(kGoodPsf1).substr(0, 300), ""},
+        BadCase{"BadGzip", std::string{'\x1F', '\x8B', 0x08, 0x00} + std::string(64, '\x55'),
+                "the gzip data is damaged"},
+        BadCase{"TruncatedGzip", Gzipped(kGoodPsf1).substr(0, 300), "the gzip data is cut short"},
         BadCase{"TooLong", std::string(kMaxFontFileBytes + 1, '\0'), "longer than"}),
     [](const auto& test) { return test.param.name; });
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "host/picture/font.h"
 
@@ -20,12 +22,16 @@ std::string Named(const std::filesystem::path& file, const std::string& why) {
   return "font '" + file.string() + "': " + why;
 }
 
-// zlib's own word for a failed stream, or the system's for a failed read.
-std::string GzProblem(gzFile file) {
+// What went wrong in zlib's terms, without the file name it puts in front.
+std::string GzProblem(gzFile file, const std::filesystem::path& name) {
   int code = Z_OK;
-  const char* message = gzerror(file, &code);
+  std::string_view message = gzerror(file, &code);
   if (code == Z_ERRNO) return std::strerror(errno);
-  return message != nullptr && *message != 0 ? message : "cannot be read";
+  if (code == Z_BUF_ERROR) return "the gzip data is cut short";
+  const std::string prefix = name.string() + ": ";
+  if (message.starts_with(prefix)) message.remove_prefix(prefix.size());
+  if (code == Z_DATA_ERROR) return "the gzip data is damaged (" + std::string(message) + ")";
+  return message.empty() ? "cannot be read" : std::string(message);
 }
 
 }  // namespace
@@ -37,7 +43,7 @@ std::vector<uint8_t> ReadFontFile(const std::filesystem::path& file, size_t limi
   uint8_t chunk[16384];
   for (;;) {
     const int got = gzread(gz.get(), chunk, sizeof chunk);
-    if (got < 0) throw FontError(Named(file, GzProblem(gz.get())));
+    if (got < 0) throw FontError(Named(file, GzProblem(gz.get(), file)));
     if (got == 0) break;
     if (bytes.size() + static_cast<size_t>(got) > limit) {
       throw FontError(Named(file, "longer than " + std::to_string(limit) + " bytes: no font"));
@@ -47,7 +53,7 @@ std::vector<uint8_t> ReadFontFile(const std::filesystem::path& file, size_t limi
   int code = Z_OK;
   gzerror(gz.get(), &code);
   // A gzip stream that stops early reads as a short file; zlib only notes it.
-  if (code != Z_OK) throw FontError(Named(file, GzProblem(gz.get())));
+  if (code != Z_OK) throw FontError(Named(file, GzProblem(gz.get(), file)));
   if (gzclose(gz.release()) != Z_OK) throw FontError(Named(file, "the gzip data is cut short"));
   return bytes;
 }
