@@ -7,14 +7,14 @@
 
 #include "host/picture/font.h"
 #include "host/picture/picture.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 #include "picture/font_fixture.h"
 
 namespace host::picture {
 namespace {
 
+using host::text::Rgb;
 using pc::bios::Cell;
-using pc::bios::Rgb;
 
 // A PNG read back with the same library, one RGB triple per pixel.
 struct Decoded {
@@ -63,7 +63,7 @@ Decoded Render(const Screen& screen, const Font& font, PictureStyle style = {}) 
 }
 
 Rgb Colour(int index) {
-  return pc::bios::VgaPalette()[static_cast<size_t>(index)];
+  return host::text::VgaPalette()[static_cast<size_t>(index)];
 }
 
 // Every pixel of the cell's first eight columns: the glyph's bit in the foreground colour,

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "host/picture/picture.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 namespace host::headless {
 
@@ -50,11 +50,11 @@ uint8_t MostCommonAttribute(const ScreenImage& screen) {
   return static_cast<uint8_t>(best);
 }
 
-void AppendRgb(const pc::bios::Rgb& rgb, std::string& out) {
+void AppendRgb(const host::text::Rgb& rgb, std::string& out) {
   out += std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
 }
 
-void AppendCssColour(const pc::bios::Rgb& rgb, std::string& out) {
+void AppendCssColour(const host::text::Rgb& rgb, std::string& out) {
   out += '#';
   AppendHex(rgb.red, out);
   AppendHex(rgb.green, out);
@@ -116,7 +116,7 @@ std::string TextSnapshot(const ScreenImage& screen) {
     int end = screen.columns;
     while (end > 0 && IsBlankCharacter(screen.At(row, end - 1).character)) --end;
     for (int column = 0; column < end; ++column) {
-      out += pc::bios::CodePage437Utf8(screen.At(row, column).character);
+      out += host::text::CodePage437Utf8(screen.At(row, column).character);
     }
     out += '\n';
   }
@@ -140,7 +140,7 @@ std::string TextSnapshot(const ScreenImage& screen) {
         symbolOf[attribute] = static_cast<int>(used.size());
         used.push_back(attribute);
       }
-      pc::bios::AppendUtf8(LegendSymbol(symbolOf[attribute]), out);
+      host::text::AppendUtf8(LegendSymbol(symbolOf[attribute]), out);
     }
     out += '\n';
   }
@@ -148,7 +148,7 @@ std::string TextSnapshot(const ScreenImage& screen) {
   AppendHex(common, out);
   for (size_t i = 0; i < used.size(); ++i) {
     out += ' ';
-    pc::bios::AppendUtf8(LegendSymbol(static_cast<int>(i)), out);
+    host::text::AppendUtf8(LegendSymbol(static_cast<int>(i)), out);
     out += ' ';
     AppendHex(used[i], out);
   }
@@ -173,13 +173,13 @@ std::string CellsSnapshot(const ScreenImage& screen) {
 }
 
 std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
-  const auto& palette = pc::bios::VgaPalette();
+  const auto& palette = host::text::VgaPalette();
   std::string out;
   for (int row = 0; row < screen.rows; ++row) {
-    std::optional<pc::bios::AttributeLook> current;
+    std::optional<host::text::AttributeLook> current;
     for (int column = 0; column < screen.columns; ++column) {
       const Cell cell = screen.At(row, column);
-      const auto look = pc::bios::LookOf(cell.attribute, style.brightBackgrounds);
+      const auto look = host::text::LookOf(cell.attribute, style.brightBackgrounds);
       if (look != current) {
         out += "\x1b[0;38;2;";
         AppendRgb(palette[look.foreground], out);
@@ -189,7 +189,7 @@ std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style) 
         out += 'm';
         current = look;
       }
-      out += pc::bios::CodePage437Utf8(cell.character);
+      out += host::text::CodePage437Utf8(cell.character);
     }
     out += "\x1b[0m\n";
   }
@@ -197,7 +197,7 @@ std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style) 
 }
 
 std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
-  const auto& palette = pc::bios::VgaPalette();
+  const auto& palette = host::text::VgaPalette();
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   AppendHtmlEscaped(style.title, out);
@@ -228,7 +228,8 @@ std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style) 
   for (int row = 0; row < screen.rows; ++row) {
     int column = 0;
     while (column < screen.columns) {
-      const auto look = pc::bios::LookOf(screen.At(row, column).attribute, style.brightBackgrounds);
+      const auto look =
+          host::text::LookOf(screen.At(row, column).attribute, style.brightBackgrounds);
       const bool cursorRun = row == screen.cursorRow && column == screen.cursorColumn;
       out += "<span class=\"f" + std::to_string(look.foreground) + " b" +
              std::to_string(look.background);
@@ -237,12 +238,13 @@ std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style) 
       out += "\">";
       // One span for the cursor cell alone, otherwise a run of cells that look the same.
       do {
-        std::string glyph(pc::bios::CodePage437Utf8(screen.At(row, column).character));
+        std::string glyph(host::text::CodePage437Utf8(screen.At(row, column).character));
         AppendHtmlEscaped(glyph, out);
         ++column;
       } while (!cursorRun && column < screen.columns &&
                !(row == screen.cursorRow && column == screen.cursorColumn) &&
-               pc::bios::LookOf(screen.At(row, column).attribute, style.brightBackgrounds) == look);
+               host::text::LookOf(screen.At(row, column).attribute, style.brightBackgrounds) ==
+                   look);
       out += "</span>";
     }
     if (row + 1 < screen.rows) out += '\n';

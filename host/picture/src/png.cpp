@@ -4,13 +4,13 @@
 #include <stdexcept>
 
 #include "host/picture/picture.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 namespace host::picture {
 
 std::string EncodePng(const Picture& picture) {
   std::array<uint8_t, size_t{16} * 3> colourMap{};
-  const auto& palette = pc::bios::VgaPalette();
+  const auto& palette = host::text::VgaPalette();
   for (size_t i = 0; i < palette.size(); ++i) {
     colourMap[i * 3] = palette[i].red;
     colourMap[i * 3 + 1] = palette[i].green;

@@ -5,7 +5,7 @@
 
 #include "byte_reader.h"
 #include "host/picture/font.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 namespace host::picture {
 namespace {
@@ -144,7 +144,7 @@ class UnicodeTable {
         ++at;
         continue;
       }
-      const auto codePoint = pc::bios::DecodeUtf8(text, at);
+      const auto codePoint = host::text::DecodeUtf8(text, at);
       if (codePoint && !inSequence) glyphs_.emplace(*codePoint, glyph);
     }
     Fail("the Unicode table is cut short");
@@ -177,7 +177,7 @@ Font ParsePsf(std::span<const uint8_t> bytes) {
   for (int code = 0; code < kGlyphCount; ++code) {
     uint64_t glyph = static_cast<uint64_t>(code);
     if (table) {
-      const char32_t look = pc::bios::CodePage437Glyph(static_cast<uint8_t>(code));
+      const char32_t look = host::text::CodePage437Glyph(static_cast<uint8_t>(code));
       glyph = table->Find(look, glyph).value_or(glyph);
     }
     const auto rows = bytes.subspan(layout.glyphsAt + glyph * layout.glyphBytes, layout.height);

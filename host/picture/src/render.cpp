@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "host/picture/picture.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 namespace host::picture {
 namespace {
@@ -28,7 +28,7 @@ constexpr bool ExtendsIntoNinthColumn(uint8_t code) {
 void DrawCell(pc::bios::Cell cell, const Font& font, const PictureStyle& style, uint8_t* origin,
               size_t stride) {
   static const Masks masks = RowMasks();
-  const auto look = pc::bios::LookOf(cell.attribute, style.brightBackgrounds);
+  const auto look = host::text::LookOf(cell.attribute, style.brightBackgrounds);
   const uint64_t foreground = 0x0101010101010101ull * look.foreground;
   const uint64_t background = 0x0101010101010101ull * look.background;
   const bool ninth = style.cellWidth == 9;

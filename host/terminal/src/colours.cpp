@@ -5,8 +5,8 @@
 
 namespace host::terminal {
 
-using pc::bios::Rgb;
-using pc::bios::VgaPalette;
+using host::text::Rgb;
+using host::text::VgaPalette;
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "host/terminal/glyphs.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 namespace host::terminal {
 
-using pc::bios::AttributeLook;
+using host::text::AttributeLook;
 using pc::bios::Cell;
 using pc::bios::Video;
 
@@ -72,7 +72,7 @@ Painter::Shown& Painter::ShadowAt(int row, int column) {
 // selected can draw it.
 Painter::Shown Painter::ShownOf(Cell cell) const {
   Shown shown{true, IsBlankGlyph(cell.character) ? uint8_t{' '} : cell.character,
-              pc::bios::LookOf(cell.attribute, style_.brightBackgrounds)};
+              host::text::LookOf(cell.attribute, style_.brightBackgrounds)};
   ShownColours colours = ColoursOf(shown.glyph);
   if (!colours.foreground) {
     shown.look.foreground = 0;
@@ -222,7 +222,7 @@ void Painter::Select(const Shown& want, std::string& out) {
 
 void Painter::AppendGlyph(uint8_t glyph, std::string& out) const {
   if (style_.utf8) {
-    out += pc::bios::CodePage437Utf8(glyph);
+    out += host::text::CodePage437Utf8(glyph);
   } else {
     out += GlyphAscii(glyph);
   }

@@ -35,12 +35,12 @@ void AnsiDriver::Text(uint8_t byte) {
 void AnsiDriver::Glyph(uint8_t byte) {
   int row = video_.CursorRow();
   int column = video_.CursorColumn();
-  video_.Put(row, column, {byte, attribute_});
   if (column + 1 < video_.Columns()) [[likely]] {
-    video_.StepCursorRight();
-  } else if (lineWrap_) {
-    NextRow(row, 0);
+    video_.PutAtCursorAndStep({byte, attribute_});
+    return;
   }
+  video_.Put(row, column, {byte, attribute_});
+  if (lineWrap_) NextRow(row, 0);
 }
 
 void AnsiDriver::NextRow(int row, int column) {

@@ -20,7 +20,9 @@ Dos::Dos(bios::Memory& memory, bios::Video& video, bios::Keyboard& keyboard,
       interrupts_(interrupts),
       driver_(driver),
       setup_(std::move(setup)),
-      outputFaultAt_(setup_.faults.outputWriteAt.value_or(0)) {}
+      console_(video, driver),
+      openCue_(setup_.faults.openAt),
+      readCue_(setup_.faults.readAt) {}
 
 Dos::~Dos() = default;
 
@@ -99,8 +101,8 @@ void Dos::CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arg
 
 void Dos::RefreshStandardOutput() {
   standardOutput_ = FileOf(1);
-  consoleDriver_ =
-      standardOutput_ && standardOutput_->kind == OpenFile::Kind::Console ? driver_ : nullptr;
+  bool console = standardOutput_ && standardOutput_->kind == OpenFile::Kind::Console;
+  consoleDriver_ = console && !setup_.consoleOutput ? driver_ : nullptr;
 }
 
 uint16_t Dos::AddOpenFile(std::unique_ptr<OpenFile> file) {

@@ -31,10 +31,6 @@ void Dos::PutStandardOutputInline(uint8_t byte) {
   } else {
     column_ = static_cast<uint8_t>(column_ + kColumnSteps[byte]);
   }
-  if (++outputBytes_ == outputFaultAt_) [[unlikely]] {
-    CriticalErrorIgnored(CriticalError::WriteFault, true);
-    return;
-  }
   // The console with the ANSI driver is where nearly every byte goes; the rest take the
   // out-of-line path.
   if (consoleDriver_) [[likely]] {
@@ -58,7 +54,7 @@ void Dos::DisplayOutput(Registers& regs) {
   } else {
     PutStandardOutputInline(byte);
   }
-  if (++outputRequests_ == outputWatchAt_ && outputWatch_) {
+  if (++outputRequests_ == outputWatchAt_) [[unlikely]] {
     outputWatchAt_ = outputWatch_(outputRequests_);
   }
 }
@@ -86,10 +82,14 @@ void Dos::CheckCtrlC() {
 void Dos::PutOtherOutput(OpenFile& out, uint8_t byte) {
   switch (out.kind) {
     case OpenFile::Kind::Console:
-      PutConsole(byte);
+      if (setup_.consoleOutput) {
+        PutSink(*setup_.consoleOutput, byte);
+      } else {
+        PutConsole(byte);
+      }
       return;
     case OpenFile::Kind::Sink:
-      if (!setup_.standardOutput->Put(byte)) CriticalErrorIgnored(CriticalError::WriteFault, true);
+      PutSink(*setup_.standardOutput, byte);
       return;
     case OpenFile::Kind::Host: {
       HostIo io = out.host->Write(std::span<const uint8_t>(&byte, 1));
@@ -102,12 +102,12 @@ void Dos::PutOtherOutput(OpenFile& out, uint8_t byte) {
   }
 }
 
+void Dos::PutSink(OutputSink& sink, uint8_t byte) {
+  if (!sink.Put(byte)) CriticalErrorIgnored(CriticalError::WriteFault, true);
+}
+
 void Dos::PutConsole(uint8_t byte) {
-  if (driver_) {
-    driver_->Write(byte);
-  } else if (video_.Teletype(byte) && bellHook_) {
-    bellHook_();
-  }
+  console_.Put(byte);
 }
 
 // Reading CON is DOS's buffered line input: keys are echoed, Backspace takes one back,

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 namespace host::terminal {
 
@@ -14,7 +14,7 @@ ColourDepth DepthFromEnvironment(std::string_view colorTerm, std::string_view te
 
 // The entry of the xterm 256-colour palette closest to rgb; only 16-255, whose colours are
 // fixed, unlike the first sixteen, which every terminal themes differently.
-int Nearest256(pc::bios::Rgb rgb);
+int Nearest256(host::text::Rgb rgb);
 
 // Appends the SGR parameters that select a VGA colour (0-15) as foreground or background.
 void AppendColourParameters(ColourDepth depth, int vgaColour, bool background, std::string& out);

@@ -6,7 +6,7 @@
 
 #include "host/terminal/colours.h"
 #include "host/terminal/cursor_moves.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 #include "pc/bios/video.h"
 
 namespace host::terminal {
@@ -44,7 +44,7 @@ class Painter {
   struct Shown {
     bool known = false;
     uint8_t glyph = ' ';
-    pc::bios::AttributeLook look;
+    host::text::AttributeLook look;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
 
@@ -70,7 +70,7 @@ class Painter {
   TerminalSize size_;
   int rowOffset_ = 0;
   std::vector<Shown> shadow_;
-  std::optional<pc::bios::AttributeLook> selected_;
+  std::optional<host::text::AttributeLook> selected_;
   std::optional<CursorPosition> cursor_;
 };
 

@@ -20,10 +20,9 @@ class AnsiDriver {
     // A local reference, since the cell stores could otherwise alias the member and force
     // its reload.
     bios::Video& video = video_;
-    int column = video.CursorColumn();
-    if (state_ == State::kText && byte >= 0x20 && column + 1 < video.Columns()) [[likely]] {
-      video.Put(video.CursorRow(), column, {byte, attribute_});
-      video.StepCursorRight();
+    if (state_ == State::kText && byte >= 0x20 && video.CursorColumn() + 1 < video.Columns())
+        [[likely]] {
+      video.PutAtCursorAndStep({byte, attribute_});
       return;
     }
     (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
