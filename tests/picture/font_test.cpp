@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,8 +162,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TooLong", std::string(kMaxFontFileBytes + 1, '\0'), "longer than"}),
     [](const auto& test) { return test.param.name; });
 
-TEST(FontFiles, AMissingFileIsNamed) {
-  EXPECT_THROW(LoadFont("no/such/font.psf"), FontError);
+TEST(FontFiles, OnlyRegularFilesAreRead) {
+  TempFolder folder;
+  const auto fifo = folder.Path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::filesystem::path file;
+    std::string says;
+  };
+  for (const auto& c :
+       {Case{"no/such/font.psf", "No such file"}, Case{folder.Path(), "a folder, not a font file"},
+        Case{fifo, "not a regular file"}}) {
+    try {
+      LoadFont(c.file);
+      ADD_FAILURE() << c.file << " loaded";
+    } catch (const FontError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  }
 }
 
 TEST(VgaFont, EveryHeightIsFoundInTheBiosImage) {

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -34,11 +37,29 @@ std::string GzProblem(gzFile file, const std::filesystem::path& name) {
   return message.empty() ? "cannot be read" : std::string(message);
 }
 
+// Opens without waiting (a FIFO with no writer would block the open) and takes only regular
+// files, whose reads end.
+GzFile OpenRegularFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw FontError(Named(file, std::strerror(errno)));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw FontError(
+        Named(file, S_ISDIR(info.st_mode) ? "a folder, not a font file" : "not a regular file"));
+  }
+  GzFile gz(gzdopen(fd, "rb"));
+  if (!gz) {
+    ::close(fd);
+    throw FontError(Named(file, "cannot be read"));
+  }
+  return gz;
+}
+
 }  // namespace
 
 std::vector<uint8_t> ReadFontFile(const std::filesystem::path& file, size_t limit) {
-  GzFile gz(gzopen(file.c_str(), "rb"));
-  if (!gz) throw FontError(Named(file, std::strerror(errno != 0 ? errno : ENOENT)));
+  GzFile gz = OpenRegularFile(file);
   std::vector<uint8_t> bytes;
   uint8_t chunk[16384];
   for (;;) {
