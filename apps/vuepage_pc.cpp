@@ -106,6 +106,16 @@ int OpenStdoutFile(const std::string& file) {
   return fd;
 }
 
+// Reads the font before the run, so that a font that cannot be used ends it before it starts.
+void TakePictureSettings(const PcOptions& options, host::headless::HeadlessOptions& headless) {
+  if (!options.outFolder) {
+    throw UsageError{"--snapshot png needs --out DIR: each screen is a picture file of its own"};
+  }
+  headless.font = std::make_shared<const host::picture::Font>(host::picture::LoadFont(
+      options.font ? std::optional<std::filesystem::path>(*options.font) : std::nullopt));
+  headless.cellWidth = options.cellWidth.value_or(8);
+}
+
 int RunHeadless(PcOptions& options) {
   auto& config = options.config;
   config.columns = options.columns.value_or(80);
@@ -140,6 +150,8 @@ int RunHeadless(PcOptions& options) {
   headless.programName = std::string(kProgram);
   headless.brightBackgrounds = options.brightBackgrounds;
   headless.format = host::headless::SnapshotFormatNamed(options.snapshot.value_or("text")).value();
+  if (headless.format == host::headless::SnapshotFormat::Png)
+    TakePictureSettings(options, headless);
   if (options.outFolder) {
     std::error_code ec;
     std::filesystem::create_directories(*options.outFolder, ec);
@@ -147,14 +159,6 @@ int RunHeadless(PcOptions& options) {
       throw UsageError{"--out: cannot make the folder '" + *options.outFolder + "'"};
     }
     headless.outFolder = *options.outFolder;
-  }
-  if (headless.format == host::headless::SnapshotFormat::Png) {
-    if (!headless.outFolder) {
-      throw UsageError{"--snapshot png needs --out DIR: each screen is a picture file of its own"};
-    }
-    headless.font = std::make_shared<const host::picture::Font>(host::picture::LoadFont(
-        options.font ? std::optional<std::filesystem::path>(*options.font) : std::nullopt));
-    headless.cellWidth = options.cellWidth.value_or(8);
   }
   if (options.keys) {
     config.keys = Keys("--keys", *options.keys);

@@ -213,7 +213,7 @@ TEST(VuepagePc, ABadFontEndsTheRunBeforeItStarts) {
   EXPECT_NE(run.err.find("vuepage-pc: font 'bad.psf': the header declares 256 glyphs"),
             std::string::npos)
       << run.err;
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-01.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots"));
 }
 
 TEST(VuepagePc, StartScreenAndRedirectedOutput) {
