@@ -1,6 +1,7 @@
 #include "pc/bios/video.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace pc::bios {
@@ -25,6 +26,7 @@ Video::Video(int columns, int rows, uint8_t mode)
 }
 
 void Video::SetMode(uint8_t mode) {
+  if (watcher_) watcher_->BeforeClear(*this);
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
@@ -43,6 +45,7 @@ std::span<const Cell> Video::Row(int row) const {
 }
 
 void Video::Fill(Cell cell) {
+  if (watcher_) watcher_->BeforeClear(*this);
   std::fill(cells_.begin(), cells_.end(), cell);
   std::fill(written_.begin(), written_.end(), uint8_t{1});
 }
@@ -52,15 +55,18 @@ void Video::FillRow(int row, int fromColumn, Cell cell) {
   auto end = static_cast<std::ptrdiff_t>(Index(row, 0) + Columns());
   std::fill(cells_.begin() + begin, cells_.begin() + end, cell);
   std::fill(written_.begin() + begin, written_.begin() + end, uint8_t{1});
+  if (watcher_) watcher_->RowCleared(row);
 }
 
 void Video::ScrollUp(Cell fill) {
+  if (watcher_) watcher_->BeforeScroll(*this);
   auto width = static_cast<std::ptrdiff_t>(Columns());
   std::copy(cells_.begin() + width, cells_.end(), cells_.begin());
   std::fill(cells_.end() - width, cells_.end(), fill);
   std::copy(written_.begin() + width, written_.end(), written_.begin());
   std::fill(written_.end() - width, written_.end(), uint8_t{1});
-  ++scrollCount_;
+  // Saturates, so that an endless run whose count nobody takes cannot overflow it.
+  if (scrollCount_ < std::numeric_limits<int>::max()) ++scrollCount_;
 }
 
 int Video::TakeScrollCount() {

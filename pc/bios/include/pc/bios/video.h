@@ -28,6 +28,20 @@ constexpr int kMaxRows = 255;
 
 bool IsTextMode(uint8_t mode);
 
+class Video;
+
+// What a front end learns beside the cells, each just before it happens: the top row
+// leaving by a scroll and the whole screen being cleared; and a row cleared to its end.
+class VideoWatcher {
+ public:
+  virtual void BeforeScroll(const Video& video) = 0;
+  virtual void BeforeClear(const Video& video) = 0;
+  virtual void RowCleared(int row) = 0;
+
+ protected:
+  ~VideoWatcher() = default;
+};
+
 // The text screen: video memory as cells, and the cursor as the BIOS records it. Each cell
 // also carries a mark set by every write, so that a front end that cannot read its own
 // screen knows which cells the program has given a value.
@@ -70,6 +84,8 @@ class Video {
   // How many whole-screen scrolls happened since the count was last taken; a front end
   // uses it to scroll its own screen instead of repainting.
   int TakeScrollCount();
+  // One watcher at a time, or none; it must outlive the screen or be taken away first.
+  void Watch(VideoWatcher* watcher) { watcher_ = watcher; }
 
   // Whether the cell has been written since the screen was made or the marks were last
   // forgotten; a mode set writes every cell and a scroll moves the marks with the rows.
@@ -94,6 +110,7 @@ class Video {
   // One byte per cell beside `cells_`, so that the glyph path adds a single store.
   std::vector<uint8_t> written_;
   int scrollCount_ = 0;
+  VideoWatcher* watcher_ = nullptr;
 };
 
 }  // namespace pc::bios
