@@ -35,6 +35,10 @@ TerminalHost::TerminalHost(TerminalParts parts, Painter painter, uint32_t bitsPe
   pacer_.Restart(0, Clock::now());
 }
 
+void TerminalHost::Attach(Machine& machine) {
+  machine.Video().Watch(&painter_);
+}
+
 void TerminalHost::AtKeyWait(Machine& machine) {
   if (std::exchange(breakPending_, false)) machine.Keyboard().PressBreak();
   Frame(machine);
@@ -66,13 +70,12 @@ void TerminalHost::Bell() {
   auto now = Clock::now();
   if (now - lastBell_ < kBellInterval) return;
   lastBell_ = now;
-  out_ += '\a';
+  painter_.Bell(out_);
   Flush();
 }
 
 void TerminalHost::Frame(Machine& machine) {
   auto& video = machine.Video();
-  painter_.Scroll(video.TakeScrollCount(), out_);
   painter_.Paint(video, out_);
   Flush();
   lastFrame_ = Clock::now();

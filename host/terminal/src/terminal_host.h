@@ -33,6 +33,8 @@ class TerminalHost : public pc::machine::Host {
   void Poll(pc::machine::Machine& machine) override;
   void Bell() override;
 
+  // Watches the machine's screen, which must be done before the program runs.
+  void Attach(pc::machine::Machine& machine);
   // The last frame, once the program has ended.
   void Finish(pc::machine::Machine& machine) { Frame(machine); }
 
