@@ -54,6 +54,12 @@ void Painter::Resize(TerminalSize size) {
   cursor_.reset();
 }
 
+void Painter::RepaintAll() {
+  Resize(size_);
+  selected_.reset();
+  paintUnwritten_ = true;
+}
+
 void Painter::Reshape(int columns) {
   pcColumns_ = columns;
   shadow_.assign(static_cast<size_t>(pcRows_) * static_cast<size_t>(columns), Shown{});
@@ -84,7 +90,7 @@ Painter::Shown Painter::ShownOf(Cell cell) const {
 
 bool Painter::NeedsPaint(const Video& video, int row, int column) {
   const Shown& shown = ShadowAt(row, column);
-  if (!shown.known) return video.Written(row, column);
+  if (!shown.known) return paintUnwritten_ || video.Written(row, column);
   return ShownOf(video.At(row, column)) != shown;
 }
 
@@ -115,6 +121,7 @@ void Painter::Paint(const Video& video, std::string& out) {
     int terminalRow = TerminalRow(row);
     if (terminalRow >= 0 && terminalRow < size_.rows) PaintRow(video, row, out);
   }
+  paintUnwritten_ = false;
   int row = std::clamp(TerminalRow(video.CursorRow()), 0, size_.rows - 1);
   int column = std::min(video.CursorColumn(), size_.columns - 1);
   MoveTo({row, column}, out);

@@ -39,6 +39,9 @@ class Painter {
   void Paint(const pc::bios::Video& video, std::string& out);
   // After a resize nothing on the terminal can be trusted: the next frame repaints all.
   void Resize(TerminalSize size);
+  // After the terminal was given back for a while, even the cells the program never wrote
+  // show something else: the next frame paints every cell as the PC holds it.
+  void RepaintAll();
 
  private:
   struct Shown {
@@ -72,6 +75,7 @@ class Painter {
   std::vector<Shown> shadow_;
   std::optional<pc::bios::AttributeLook> selected_;
   std::optional<CursorPosition> cursor_;
+  bool paintUnwritten_ = false;
 };
 
 }  // namespace host::terminal
