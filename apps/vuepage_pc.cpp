@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -43,6 +44,7 @@ The PC:
   --columns N            screen columns, 1-255 (headless only; default 80)
   --mode HH              video mode at start, in hex (default 03)
   --no-ansi              no ANSI driver: DOS writes through the BIOS teletype
+  --lf-as-crlf           files show every LF that follows no CR as CR LF
   --bright-backgrounds   the blink bit as a bright background
   --bps N                pace output as a line of N bits per second (terminal only)
   --start-screen FILE    the start screen and cursor, in the cells form (headless only)
@@ -71,8 +73,9 @@ Screens:
   --help                 this text
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
-error; 74 when a screen could not be written or the font read; 2 when the terminal cannot be used; 70
-for a failure inside the command.
+error; 74 when a screen could not be written, the font could not be read or the host
+failed a read of a file; 2 when the terminal cannot be used; 70 for a failure inside the
+command.
 )";
 
 using host::options::PcOptions;
@@ -200,6 +203,8 @@ int RunInteractive(PcOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed output is a failed write, reported with its status, not a death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     PcOptions options = Parse(argc, argv);
     if (options.help) {

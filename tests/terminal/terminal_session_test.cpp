@@ -65,7 +65,8 @@ TEST_F(TerminalSession, EscapeLeavesThePageAndThePromptOnScreen) {
   Screen screen = tmux_.Capture();
   EXPECT_EQ(screen[1], LineText(1));
   EXPECT_EQ(screen[22], LineText(22));
-  EXPECT_EQ(screen[24], std::string(kPrompt) + "status=0");
+  EXPECT_EQ(screen[24], kPrompt);
+  EXPECT_EQ(screen[25], "status=0");
 }
 
 TEST_F(TerminalSession, OneArrowKeyAnswersTwoPauses) {
@@ -125,7 +126,8 @@ TEST_F(TerminalSession, RedirectedOutputGoesToTheFile) {
   EXPECT_EQ(folder_.Read("out.bin"), expected);
 }
 
-TEST(TerminalSessionNarrow, ShowsTheLeftPartWithOneNotice) {
+// The notice waits for the end of the run, so that no frame paints over it.
+TEST(TerminalSessionNarrow, ShowsTheLeftPartWithOneNoticeAfterTheRun) {
   TemporaryFolder folder;
   TmuxTerminal tmux(40, kRows, folder.Path());
   std::string wide;
@@ -136,15 +138,19 @@ TEST(TerminalSessionNarrow, ShowsTheLeftPartWithOneNotice) {
   tmux.Run("vuepage wide.ans" + std::string(kPrintStatus));
   ASSERT_TRUE(tmux.WaitForText(kPrompt));
   Screen screen = tmux.Capture();
-  auto notice = std::find(screen.begin(), screen.end(), "vuepage: only 40 of the 80 columns fit");
-  ASSERT_NE(notice, screen.end());
-  EXPECT_EQ(std::count(screen.begin(), screen.end(), *notice), 1);
-  ASSERT_LT(notice + 22, screen.end());
-  EXPECT_EQ(*(notice + 1), "Row 11" + std::string(34, '='));
-  EXPECT_EQ(*(notice + 22), "Row 32" + std::string(34, '='));
+  const std::string notice = "vuepage: only 40 of the 80 columns fit";
+  EXPECT_FALSE(ScreenHas(screen, notice));
+  auto first = std::find(screen.begin(), screen.end(), "Row 11" + std::string(34, '='));
+  ASSERT_LT(first + 21, screen.end());
+  EXPECT_EQ(*(first + 21), "Row 32" + std::string(34, '='));
   EXPECT_FALSE(ScreenHas(screen, "cut"));
   tmux.Press("Space");
-  EXPECT_TRUE(tmux.WaitForText("status=0"));
+  ASSERT_TRUE(tmux.WaitForText("status=0"));
+  screen = tmux.Capture();
+  auto status = std::find(screen.begin(), screen.end(), "status=0");
+  ASSERT_NE(status, screen.begin());
+  EXPECT_EQ(*(status - 1), notice);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), notice), 1);
 }
 
 struct WayOut {
