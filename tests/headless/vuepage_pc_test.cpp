@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/headless/snapshot.h"
@@ -177,6 +178,48 @@ TEST(VuepagePc, OutFolderGetsNumberedFiles) {
   EXPECT_EQ(html.status, 0) << html.err;
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-01.html"));
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-02.html"));
+}
+
+// The width and height in a PNG file's header chunk, which always comes first.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  auto field = [&](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<uint8_t>(png.at(at + i));
+    return value;
+  };
+  EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << "no PNG signature";
+  return {field(16), field(20)};
+}
+
+TEST(VuepagePc, PngPicturesAtEveryKeyWait) {
+  TempFolder folder;
+  folder.Write("THIRTY.TXT", Lines(1, 30));
+  CommandRun run =
+      RunCommand(folder, {"--keys", "SPACE", "--snapshot", "png", "--out", "shots", "THIRTY.TXT"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  using Size = std::pair<uint32_t, uint32_t>;
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-01.png")), Size(640, 400));
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-02.png")), Size(640, 400));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-03.png"));
+
+  CommandRun nine = RunCommand(folder, {"--keys", "ESC", "--snapshot", "png", "--cell-width", "9",
+                                        "--rows", "30", "--out", "nine", "THIRTY.TXT"});
+  EXPECT_EQ(nine.status, 0) << nine.err;
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "nine/screen-01.png")), Size(720, 480));
+}
+
+TEST(VuepagePc, ABadFontEndsTheRunBeforeItStarts) {
+  TempFolder folder;
+  folder.Write("HELLO.TXT", "Hello\r\n");
+  folder.Write("bad.psf", std::string("\x36\x04\x00\x10", 4) + "short");
+  CommandRun run =
+      RunCommand(folder, {"--snapshot", "png", "--out", "shots", "--font", "bad.psf", "HELLO.TXT"});
+  EXPECT_EQ(run.status, 74);
+  EXPECT_NE(run.err.find("vuepage-pc: font 'bad.psf': the header declares 256 glyphs"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots"));
 }
 
 TEST(VuepagePc, StartScreenAndRedirectedOutput) {

@@ -24,6 +24,8 @@ std::string Summary(const PcOptions& o) {
   if (o.config.faults.readAt) s += "fail-read=" + std::to_string(*o.config.faults.readAt) + " ";
   if (o.brightBackgrounds) s += "bright ";
   if (o.help) s += "help ";
+  if (o.cellWidth) s += "cell-width=" + std::to_string(*o.cellWidth) + " ";
+  if (o.font) s += "font=" + *o.font + " ";
   if (!o.config.typeAhead.empty()) s += "ahead=" + std::to_string(o.config.typeAhead.size()) + " ";
   if (o.config.lfAsCrLf) s += "lf-as-crlf ";
   if (o.bitsPerSecond != 0) s += "bps=" + std::to_string(o.bitsPerSecond) + " ";
@@ -54,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "keys=SPACE,ESC fail-read=2 "},
         ParseCase{"Flags", {"--bright-backgrounds", "-h"}, 2, "bright help "},
         ParseCase{"TypeAhead", {"--type-ahead", "A,F1,ESC"}, 2, "ahead=3 "},
-        ParseCase{"LfAsCrLf", {"--lf-as-crlf", "A.TXT"}, 1, "lf-as-crlf "}),
+        ParseCase{"LfAsCrLf", {"--lf-as-crlf", "A.TXT"}, 1, "lf-as-crlf "},
+        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "}),
     [](const auto& test) { return test.param.name; });
 
 struct ErrorCase {
@@ -93,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--type-ahead: BREAK is not a key code (use --break-after 1)"},
         ErrorCase{"BadSnapshot",
                   {"--snapshot", "gif"},
-                  "--snapshot takes text, cells, ansi or html, not 'gif'"},
+                  "--snapshot takes text, cells, ansi, html or png, not 'gif'"},
+        ErrorCase{"BadCellWidth", {"--cell-width", "10"}, "--cell-width takes 8 or 9, not '10'"},
+        ErrorCase{"EmptyFont", {"--font="}, "--font needs a font file"},
         ErrorCase{"BadCursor", {"--cursor", "3"}, "--cursor takes ROW,COL (0-based), not '3'"}),
     [](const auto& test) { return test.param.name; });
 

@@ -17,7 +17,7 @@ bool Program::ViewEnded() {
 }
 
 void Program::ShowFile() {
-  runtime_.Assign(viewFile, fileName.View().substr(0, fileutil::FileNameText::kOpenLength));
+  runtime_.Assign(viewFile, fileName.View());
   runtime_.Reset(viewFile);
   if (runtime_.IoResult() != 0) {
     WriteMessage(kFileErrorText);

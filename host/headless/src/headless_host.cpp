@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 
 namespace host::headless {
@@ -22,8 +23,16 @@ void HeadlessHost::Write(const ScreenImage& screen, std::string_view kind) {
   const int number = ++screens_;
   SnapshotStyle style;
   style.brightBackgrounds = options_.brightBackgrounds;
+  style.font = options_.font.get();
+  style.cellWidth = options_.cellWidth;
   style.title = "vuepage screen " + std::to_string(number) + " " + std::string(kind);
-  const std::string snapshot = Snapshot(options_.format, screen, style);
+  std::string snapshot;
+  try {
+    snapshot = Snapshot(options_.format, screen, style);
+  } catch (const std::exception& error) {
+    if (error_.empty()) error_ = "screen " + std::to_string(number) + ": " + error.what();
+    return;
+  }
 
   if (!options_.outFolder) {
     out_ << "screen " << number << ' ' << kind << '\n' << snapshot;

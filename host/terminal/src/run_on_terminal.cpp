@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "host/terminal/capabilities.h"
 #include "host/terminal/glyphs.h"
 #include "host/terminal/terminal.h"
 #include "start.h"
@@ -35,9 +36,27 @@ std::string_view Locale() {
   return "";
 }
 
-PaintStyle StyleFromEnvironment(bool brightBackgrounds) {
-  return {DepthFromEnvironment(Environment("COLORTERM"), Environment("TERM")), brightBackgrounds,
-          IsUtf8Locale(Locale())};
+PaintStyle StyleFor(const Capabilities& capabilities, bool brightBackgrounds) {
+  PaintStyle style;
+  style.depth = DepthOf(Environment("COLORTERM"), capabilities.colours);
+  style.brightBackgrounds = brightBackgrounds;
+  style.utf8 = IsUtf8Locale(Locale());
+  style.eraseCharacters = capabilities.eraseCharacters;
+  style.columnAddress = capabilities.columnAddress;
+  style.backgroundErase = capabilities.backgroundErase;
+  style.bell = capabilities.bellSequence;
+  return style;
+}
+
+// The PC's screen needs a terminal that can place its cursor; the reason when it cannot.
+std::optional<std::string> Unusable(std::string_view term,
+                                    const std::optional<Capabilities>& capabilities) {
+  if (term.empty()) return "TERM is not set, so the terminal's type is unknown";
+  if (!capabilities) return "terminal type '" + std::string(term) + "' is not known to terminfo";
+  if (!capabilities->cursorAddressing) {
+    return "terminal type '" + std::string(term) + "' cannot place its cursor";
+  }
+  return std::nullopt;
 }
 
 // The PC is 80 columns by the terminal's rows, its bottom row the terminal's, and starts as
@@ -88,11 +107,18 @@ int StatusAfter(const TerminalOptions& options, const pc::machine::Outcome& outc
 
 int Run(const Tty& tty, const TerminalOptions& options, pc::machine::MachineConfig config,
         const pc::machine::Program& program) {
+  std::string_view term = Environment("TERM");
+  std::optional<Capabilities> capabilities = CapabilitiesOf(std::string(term), tty.OutputFd());
+  if (auto reason = Unusable(term, capabilities)) {
+    std::cerr << options.programName << ": " << *reason << '\n';
+    return 2;
+  }
   SignalWatch signals;
   TerminalGuard guard(tty.InputFd(), tty.OutputFd());
-  PaintStyle style = StyleFromEnvironment(options.brightBackgrounds);
+  PaintStyle style = StyleFor(*capabilities, options.brightBackgrounds);
   KeyInput input(style.utf8);
-  StartReport start = AskCursorPosition(tty, signals, guard, input);
+  StartReport start =
+      capabilities->cursorReport ? AskCursorPosition(tty, signals, guard, input) : StartReport{};
   TerminalSize size = tty.Size().value_or(kUnknownSize);
   std::optional<CursorPosition> cursor = TerminalCursor(start, size);
   if (cursor) start.cursor = CursorReport{cursor->row, cursor->column};
@@ -103,8 +129,9 @@ int Run(const Tty& tty, const TerminalOptions& options, pc::machine::MachineConf
 
   Painter painter(style, config.rows, size, cursor);
   TerminalHost host({tty, signals, guard, input}, std::move(painter), options.bitsPerSecond,
-                    start.breakPending, size.columns);
+                    start.breakPending, size);
   pc::machine::Machine machine(std::move(config));
+  host.Attach(machine);
   pc::machine::Outcome outcome = machine.Run(program, &host);
   host.Finish(machine);
   guard.Restore();

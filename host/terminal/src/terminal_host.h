@@ -28,13 +28,15 @@ struct TerminalParts {
 class TerminalHost : public pc::machine::Host {
  public:
   TerminalHost(TerminalParts parts, Painter painter, uint32_t bitsPerSecond, bool breakPending,
-               int columns);
+               TerminalSize size);
 
   void AtKeyWait(pc::machine::Machine& machine) override;
   uint64_t PollInterval() const override { return pacer_.PollInterval(); }
   void Poll(pc::machine::Machine& machine) override;
   void Bell() override;
 
+  // Watches the machine's screen, which must be done before the program runs.
+  void Attach(pc::machine::Machine& machine);
   // The last frame once the program has ended, and the cursor put where the shell's prompt
   // belongs.
   void Finish(pc::machine::Machine& machine);
@@ -60,6 +62,7 @@ class TerminalHost : public pc::machine::Host {
   bool breakPending_;
   // A Ctrl-C the full ring dropped still counts as one the program has not acted on.
   bool droppedCtrlC_ = false;
+  TerminalSize size_;
   int narrowest_;
   std::string out_;
   Clock::time_point lastFrame_{};

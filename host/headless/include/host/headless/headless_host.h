@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,6 +24,9 @@ struct HeadlessOptions {
   // Each screen to DIR/screen-NN.EXT instead of the output stream.
   std::optional<std::filesystem::path> outFolder;
   bool brightBackgrounds = false;
+  // The glyphs and cell width of png pictures.
+  std::shared_ptr<const host::picture::Font> font;
+  int cellWidth = 8;
   // Names the command in messages.
   std::string programName = "vuepage-pc";
 };

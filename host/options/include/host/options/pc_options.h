@@ -30,6 +30,11 @@ struct PcOptions {
   std::optional<std::string> snapshot;
   std::optional<std::string> outFolder;
   bool brightBackgrounds = false;
+  // Pixels per cell across in pictures: 8, or 9 as VGA text mode draws them. Empty when not
+  // given, so that a setting taken from elsewhere may fill it.
+  std::optional<int> cellWidth;
+  // The console font for pictures; empty for the VGA font.
+  std::optional<std::string> font;
   uint32_t bitsPerSecond = 0;
   bool help = false;
 };

@@ -12,9 +12,9 @@
 #include "pc/bios/keyboard.h"
 #include "pc/bios/memory.h"
 #include "pc/bios/video.h"
+#include "pc/dos/console_sink.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/host_file.h"
-#include "pc/dos/host_names.h"
 #include "pc/dos/interrupts.h"
 #include "pc/dos/registers.h"
 
@@ -29,17 +29,20 @@ struct ProcessEnded {
   int exitCode;
 };
 
-// Failures DOS is told to meet, each the n-th of its kind in the run, counted from 1.
+// Failures the host's files are told to meet, each the n-th of its kind in the run, counted
+// from 1: an open request, a read of a host file.
 struct DosFaults {
   std::optional<uint64_t> openAt;
   std::optional<uint64_t> readAt;
-  std::optional<uint64_t> outputWriteAt;
 };
 
 struct DosSetup {
   std::filesystem::path filesFolder = ".";
   // Standard output redirected to this sink; null means the console device.
   std::unique_ptr<OutputSink> standardOutput;
+  // Display output to the console goes through this sink instead, when one is given: a
+  // machine that makes output fail on cue passes the bytes on to the console from there.
+  std::unique_ptr<OutputSink> consoleOutput;
   DosFaults faults;
   // Host files present every line feed that follows no carriage return as CR LF.
   bool lfAsCrLf = false;
@@ -72,14 +75,15 @@ class Dos {
   void Install();
   // Builds the program segment prefix with its command tail and the standard handles.
   void CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arguments);
-  uint16_t PspSegment() const { return pspSegment_; }
 
   void Dispatch(Registers& regs);
+  // Where interrupt 21h's vector points, with this DOS as its context.
+  static void Entry(void* dos, Registers& regs);
 
   // An entry of the open-file table that handles point at.
   struct OpenFile;
 
-  void SetBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
+  void SetBellHook(std::function<void()> hook) { console_.SetBellHook(std::move(hook)); }
   // Runs while a read waits on a pipe or device with nothing to give yet; DOS itself then
   // looks for Ctrl-C, so that a typed Ctrl-C ends the wait.
   void SetReadWaitHook(std::function<void()> hook) { readWaitHook_ = std::move(hook); }
@@ -102,7 +106,8 @@ class Dos {
 
   void Encode(Registers& regs, ServiceResult result);
   void UnsupportedFunction(Registers& regs);
-  void DisplayOutput(Registers& regs);
+  // Inlined into Dispatch, the one place that calls it.
+  [[gnu::always_inline]] inline void DisplayOutput(Registers& regs);
   void OpenExisting(Registers& regs);
   void CloseHandle(Registers& regs);
   void ReadHandle(Registers& regs);
@@ -125,13 +130,15 @@ class Dos {
   bool CriticalErrorIgnored(CriticalError error, bool writing);
   ServiceResult FailHostIo(const HostIo& io, bool writing);
 
-  void CheckCtrlC();
+  [[gnu::noinline]] void CheckCtrlC();
+  [[gnu::noinline]] void RunOutputWatch();
   void WhileReadWaits();
   void PutStandardOutput(uint8_t byte);
   // The body of PutStandardOutput, inlined into DisplayOutput where nearly every byte comes.
   [[gnu::always_inline]] inline void PutStandardOutputInline(uint8_t byte);
   void PutTab();
   void PutOtherOutput(OpenFile& out, uint8_t byte);
+  void PutSink(OutputSink& sink, uint8_t byte);
   void PutConsole(uint8_t byte);
   // Handle 1 changes only through open, close and the process's start and end.
   void RefreshStandardOutput();
@@ -147,15 +154,13 @@ class Dos {
   DosSetup setup_;
   uint16_t pspSegment_ = 0;
   std::vector<std::unique_ptr<OpenFile>> openFiles_;
-  std::function<void()> bellHook_;
   std::function<void()> readWaitHook_;
   std::function<uint64_t(uint64_t)> outputWatch_;
   uint64_t outputWatchAt_ = 0;
   uint64_t outputRequests_ = 0;
-  uint64_t openRequests_ = 0;
-  uint64_t fileReads_ = 0;
-  uint64_t outputBytes_ = 0;
-  uint64_t outputFaultAt_ = 0;  // 0: no fault, since the count starts at 1
+  ConsoleSink console_;
+  FaultCue openCue_;
+  FaultCue readCue_;
   OpenFile* standardOutput_ = nullptr;
   // The ANSI driver while handle 1 is the console, else null: the one test a byte then needs.
   ansi::AnsiDriver* consoleDriver_ = nullptr;

@@ -132,7 +132,6 @@ class Machine {
   // Hands redirected DOS output to the host now, as a front end does before it ends the
   // process itself.
   void FlushOutput();
-  const MachineConfig& Config() const;
 
  private:
   struct Parts;
