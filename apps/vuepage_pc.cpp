@@ -73,9 +73,8 @@ Screens:
   --help                 this text
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
-error; 74 when a screen could not be written, the font could not be read or the host
-failed a read of a file; 2 when the terminal cannot be used; 70 for a failure inside the
-command.
+error; 74 when a screen could not be written, the font read, or the host failed a read of a
+file; 2 when the terminal cannot be used; 70 for a failure inside the command.
 )";
 
 using host::options::PcOptions;

@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "keys=SPACE,ESC fail-read=2 "},
         ParseCase{"Flags", {"--bright-backgrounds", "-h"}, 2, "bright help "},
         ParseCase{"TypeAhead", {"--type-ahead", "A,F1,ESC"}, 2, "ahead=3 "},
-        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "},
-        ParseCase{"LfAsCrLf", {"--lf-as-crlf", "A.TXT"}, 1, "lf-as-crlf "}),
+        ParseCase{"LfAsCrLf", {"--lf-as-crlf", "A.TXT"}, 1, "lf-as-crlf "},
+        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "}),
     [](const auto& test) { return test.param.name; });
 
 struct ErrorCase {

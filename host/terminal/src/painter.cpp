@@ -63,12 +63,6 @@ void Painter::Resize(TerminalSize size) {
   eraseTerminal_ = true;
 }
 
-void Painter::RepaintAll() {
-  Resize(size_);
-  selected_.reset();
-  paintUnwritten_ = true;
-}
-
 void Painter::Reshape(int columns) {
   pcColumns_ = columns;
   shadow_.assign(static_cast<size_t>(pcRows_) * static_cast<size_t>(columns), Shown{});
@@ -85,7 +79,7 @@ Painter::Shown& Painter::ShadowAt(int row, int column) {
 
 // The one place that asks which cells the program has written.
 bool Painter::IsPcCell(const Video& video, int row, int column) const {
-  return paintUnwritten_ || row > startRow_ || (row == startRow_ && column >= startColumn_) ||
+  return row > startRow_ || (row == startRow_ && column >= startColumn_) ||
          video.Written(row, column);
 }
 
@@ -230,7 +224,6 @@ void Painter::Paint(const Video& video, std::string& out) {
   for (int row = FirstVisibleRow(); row < pcRows_; ++row) {
     PaintRow(row, VideoRow(video, row), out);
   }
-  paintUnwritten_ = false;
   int row = std::clamp(TerminalRow(video.CursorRow()), 0, size_.rows - 1);
   int column = std::min(video.CursorColumn(), size_.columns - 1);
   MoveTo({row, column}, out);

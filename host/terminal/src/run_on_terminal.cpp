@@ -129,7 +129,7 @@ int Run(const Tty& tty, const TerminalOptions& options, pc::machine::MachineConf
 
   Painter painter(style, config.rows, size, cursor);
   TerminalHost host({tty, signals, guard, input}, std::move(painter), options.bitsPerSecond,
-                    start.breakPending, size.columns);
+                    start.breakPending, size);
   pc::machine::Machine machine(std::move(config));
   host.Attach(machine);
   pc::machine::Outcome outcome = machine.Run(program, &host);

@@ -28,12 +28,13 @@ std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a,
 }  // namespace
 
 TerminalHost::TerminalHost(TerminalParts parts, Painter painter, uint32_t bitsPerSecond,
-                           bool breakPending, int columns)
+                           bool breakPending, TerminalSize size)
     : parts_(parts),
       painter_(std::move(painter)),
       pacer_(bitsPerSecond),
       breakPending_(breakPending),
-      narrowest_(columns) {
+      size_(size),
+      narrowest_(size.columns) {
   pacer_.Restart(0, Clock::now());
 }
 
@@ -154,10 +155,9 @@ void TerminalHost::Answer(Machine& machine, const SignalsSeen& seen) {
     Continue(machine);
   }
   if (seen.resized) {
-    if (auto size = parts_.tty.Size()) {
-      painter_.Resize(*size);
-      narrowest_ = std::min(narrowest_, size->columns);
-    }
+    size_ = parts_.tty.Size().value_or(size_);
+    painter_.Resize(size_);
+    narrowest_ = std::min(narrowest_, size_.columns);
     Frame(machine);
   }
   for (int i = 0; i < seen.breaks; ++i) UserBreak(machine, std::nullopt);
@@ -173,12 +173,13 @@ void TerminalHost::StopAndContinue(Machine& machine) {
   Continue(machine);
 }
 
-// Whatever the terminal showed meanwhile, the PC's screen is painted again at its place,
+// Whatever the terminal showed meanwhile, the PC's screen is painted again at its place
+// (as after a resize),
 // and paced output goes on from here rather than making up for the stop.
 void TerminalHost::Continue(Machine& machine) {
   parts_.guard.Resume();
-  if (auto size = parts_.tty.Size()) painter_.Resize(*size);
-  painter_.RepaintAll();
+  size_ = parts_.tty.Size().value_or(size_);
+  painter_.Resize(size_);
   pacer_.Restart(machine.OutputBytes(), Clock::now());
   Frame(machine);
 }

@@ -28,7 +28,7 @@ struct TerminalParts {
 class TerminalHost : public pc::machine::Host {
  public:
   TerminalHost(TerminalParts parts, Painter painter, uint32_t bitsPerSecond, bool breakPending,
-               int columns);
+               TerminalSize size);
 
   void AtKeyWait(pc::machine::Machine& machine) override;
   uint64_t PollInterval() const override { return pacer_.PollInterval(); }
@@ -62,6 +62,7 @@ class TerminalHost : public pc::machine::Host {
   bool breakPending_;
   // A Ctrl-C the full ring dropped still counts as one the program has not acted on.
   bool droppedCtrlC_ = false;
+  TerminalSize size_;
   int narrowest_;
   std::string out_;
   Clock::time_point lastFrame_{};

@@ -60,9 +60,6 @@ class Painter : public pc::bios::VideoWatcher {
   // repaints all.
   void Resize(TerminalSize size);
   void Bell(std::string& out) const { out += style_.bell; }
-  // After the terminal was given back for a while, even the cells the program never wrote
-  // show something else: the next frame paints every cell as the PC holds it.
-  void RepaintAll();
 
  private:
   struct Shown {
@@ -120,7 +117,6 @@ class Painter : public pc::bios::VideoWatcher {
   bool defaultColours_ = false;
   std::optional<host::text::AttributeLook> selected_;
   std::optional<CursorPosition> cursor_;
-  bool paintUnwritten_ = false;
 };
 
 }  // namespace host::terminal
