@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 #include "machine_support.h"
 
 namespace vuepage::testing {

@@ -70,6 +70,7 @@ constexpr std::array kOptions{
     OptionSpec{"--mode", true,
                [](PcOptions& o, auto n, auto v) { o.config.videoMode = VideoMode(n, v); }},
     OptionSpec{"--no-ansi", false, [](PcOptions& o, auto, auto) { o.config.ansiDriver = false; }},
+    OptionSpec{"--lf-as-crlf", false, [](PcOptions& o, auto, auto) { o.config.lfAsCrLf = true; }},
     OptionSpec{"--bright-backgrounds", false,
                [](PcOptions& o, auto, auto) { o.brightBackgrounds = true; }},
     OptionSpec{"--bps", true,

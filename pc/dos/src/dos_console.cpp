@@ -44,9 +44,30 @@ void Dos::PutStandardOutput(uint8_t byte) {
   PutStandardOutputInline(byte);
 }
 
+void Dos::Entry(void* dos, Registers& regs) {
+  static_cast<Dos*>(dos)->Dispatch(regs);
+}
+
+void Dos::Dispatch(Registers& regs) {
+  // Display output is nearly every request a viewer makes; it is inlined here, where the
+  // vector leads, and spared the table.
+  if (High(regs.ax) == kDisplayOutputFunction) [[likely]] {
+    DisplayOutput(regs);
+    return;
+  }
+  (this->*kHandlers[High(regs.ax)])(regs);
+}
+
+// The watch runs as the request that reaches its count begins, ahead of the byte's output,
+// so that the output is the request's last act and nothing is left to do after it. What a
+// watch does (a key typed, a screen painted) only shows at the next request's Ctrl-C check
+// or later, so it comes out the same as after the byte.
 void Dos::DisplayOutput(Registers& regs) {
   if (!keyboard_.Empty()) [[unlikely]] {
     CheckCtrlC();
+  }
+  if (++outputRequests_ == outputWatchAt_) [[unlikely]] {
+    RunOutputWatch();
   }
   uint8_t byte = Low(regs.dx);
   if (byte == kTab) [[unlikely]] {
@@ -54,9 +75,10 @@ void Dos::DisplayOutput(Registers& regs) {
   } else {
     PutStandardOutputInline(byte);
   }
-  if (++outputRequests_ == outputWatchAt_) [[unlikely]] {
-    outputWatchAt_ = outputWatch_(outputRequests_);
-  }
+}
+
+void Dos::RunOutputWatch() {
+  outputWatchAt_ = outputWatch_(outputRequests_);
 }
 
 // A tab is blanks up to the next multiple of 8 of DOS's column counter.

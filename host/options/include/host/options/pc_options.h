@@ -43,6 +43,11 @@ struct PcOptions {
 // one, or past `--`; returns how many arguments it took. Throws UsageError.
 size_t ParseOptions(std::span<const std::string> args, PcOptions& options);
 
+// The machine settings `vuepage` takes from its environment, in the same syntax: the options
+// of a PC on the terminal. Those of headless runs, --help and DOS arguments are refused with
+// a UsageError that says so.
+PcOptions TerminalSettings(std::string_view text);
+
 // Splits a setting string into words at blanks, as a shell would without quotes or escapes;
 // single and double quotes group words that hold blanks.
 std::vector<std::string> SplitOptionWords(std::string_view text);
