@@ -7,7 +7,7 @@ namespace viewer {
 namespace {
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kEscape = 27;
-constexpr uint8_t kDisplayOutput = 0x02;
+constexpr uint16_t kDisplayOutput = 0x02;
 }  // namespace
 
 // A fetch that failed outside the end-of-file test leaves the reader answering as if more
@@ -48,9 +48,8 @@ void Program::PutFileChar(uint8_t ch) {
     runtime_.Write(runtime_.Output(), ch, 0);
     return;
   }
-  pc::dos::Registers regs;
-  pc::dos::SetHigh(regs.ax, kDisplayOutput);
-  pc::dos::SetLow(regs.dx, ch);
+  regs.ax = kDisplayOutput << 8;
+  regs.dx = ch;
   runtime_.Intr(0x21, regs);
 }
 
