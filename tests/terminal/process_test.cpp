@@ -33,7 +33,8 @@ bool SameModes(const termios& a, const termios& b) {
 
 struct WayOutCase {
   std::string name;
-  std::string file;  // made by the fixture: "fifo" held open, "zeros" a sparse NUL file
+  // Made by the fixture: "fifo" held open, "zeros" a sparse NUL file; or an absolute path.
+  std::string file;
   std::string keys;
 };
 
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WayOutFromTheKeyboard,
                          ::testing::Values(WayOutCase{"FifoCtrlC", "fifo", " \x03\x03"},
                                            WayOutCase{"FifoBreak", "fifo", "\x1c\x1c"},
                                            WayOutCase{"ZerosCtrlC", "zeros", " \x03\x03"},
-                                           WayOutCase{"ZerosBreak", "zeros", "\x1c\x1c"}),
+                                           WayOutCase{"ZerosBreak", "zeros", "\x1c\x1c"},
+                                           WayOutCase{"DevZeroCtrlC", "/dev/zero", " \x03\x03"}),
                          [](const auto& test) { return test.param.name; });
 
 // A single Ctrl-C at the head of the ring is DOS's, as ever: the program's own 255, with
