@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "pty_process.h"
@@ -28,7 +29,8 @@ void Drain(PtyProcess& pty, std::chrono::milliseconds wait) {
 }
 
 bool SameModes(const termios& a, const termios& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
 }
 
 struct WayOutCase {
