@@ -1,5 +1,6 @@
 #include "byte_escapes.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>

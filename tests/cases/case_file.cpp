@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 
@@ -68,6 +67,14 @@ std::string Bytes(std::string_view value) {
   return std::move(*bytes.value);
 }
 
+// Adds bytes to a case's input or expected output, within kMaxCaseBytes.
+void Append(std::string& to, const std::string& bytes) {
+  if (to.size() + bytes.size() > kMaxCaseBytes) {
+    throw CaseError{"more than " + std::to_string(kMaxCaseBytes) + " bytes in the case"};
+  }
+  to += bytes;
+}
+
 std::vector<pc::machine::ScriptKey> Keys(std::string_view value) {
   auto keys = host::headless::ParseKeyList(value);
   if (!keys) throw CaseError{keys.error};
@@ -104,7 +111,11 @@ class Reader {
   void OpenBlock(bool start) {
     if (!current_ && !start) throw CaseError{"screen belongs to a case"};
     auto& block = start ? (current_ ? current_->start : defaults_.start) : current_->screen;
-    if (block) throw CaseError{start ? "a second start screen" : "a second expected screen"};
+    // A case's own start screen takes the place of the file's.
+    const bool fromHeader = current_ && start && block && block->opened < current_->screenCase.line;
+    if (block && !fromHeader) {
+      throw CaseError{start ? "a second start screen" : "a second expected screen"};
+    }
     block.emplace();
     block->opened = line_;
     open_ = &*block;
@@ -186,17 +197,18 @@ constexpr std::array kKeywords{
               r.TheSettings().redirect = true;
             }},
     Keyword{"input", false,
-            [](Reader& r, auto v) { r.Case("input").screenCase.input += Bytes(v); }},
+            [](Reader& r, auto v) { Append(r.Case("input").screenCase.input, Bytes(v)); }},
     Keyword{"numbered", false,
             [](Reader& r, auto v) {
-              r.Case("numbered").screenCase.input += NumberedLines(Number(v, 1, 9999));
+              Append(r.Case("numbered").screenCase.input, NumberedLines(Number(v, 1, 9999)));
             }},
     Keyword{"screen", false, [](Reader& r, auto) { r.OpenBlock(false); }},
     Keyword{"exit", false, Exit},
     Keyword{"stdout", false,
             [](Reader& r, auto v) {
               auto& out = r.Case("stdout").screenCase.standardOutput;
-              out = out.value_or("") + Bytes(v);
+              if (!out) out.emplace();
+              Append(*out, Bytes(v));
             }},
 };
 

@@ -10,8 +10,9 @@
 
 namespace vuepage::cases {
 
-// The largest case file read.
+// The largest case file read, and the most bytes of input or of expected output in a case.
 constexpr size_t kMaxCaseFileBytes = size_t{4} << 20;
+constexpr size_t kMaxCaseBytes = size_t{16} << 20;
 
 // Reads the cases of one file (README.md beside this file gives the language). `file` is
 // the name used in case names and messages; an error reads "FILE:LINE: what is wrong".

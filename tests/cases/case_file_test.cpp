@@ -1,7 +1,10 @@
 // The case language's reader: escapes, screens, and errors that name the file and line.
 #include <gtest/gtest.h>
 
+#include <gtest/gtest-spi.h>
+
 #include "byte_escapes.h"
+#include "case_check.h"
 #include "case_file.h"
 #include "side_by_side.h"
 
@@ -50,6 +53,9 @@ TEST(CaseFile, ReadsDefaultsCasesAndScreens) {
       "run driver\n"
       "rows 3\n"
       "columns 10\n"
+      "start\n"
+      "cursor 0 0 attr 1F\n"
+      "legend . 1F\n"
       "\n"
       "case first\n"
       "  input A\\e[44mB\n"
@@ -60,6 +66,10 @@ TEST(CaseFile, ReadsDefaultsCasesAndScreens) {
       "  legend . 07 a 17\n"
       "case second\r\n"
       "  rows 2\n"
+      "  start\n"
+      "  cursor 1 1 attr 07\n"
+      "  0: a\n"
+      "  legend . 07 a 70\n"
       "  cursor 1,9\n"
       "  screen\n"
       "  cursor 1 9 attr 07\n"
@@ -69,7 +79,9 @@ TEST(CaseFile, ReadsDefaultsCasesAndScreens) {
   ASSERT_EQ(cases.value->size(), 2u);
   const ScreenCase& first = (*cases.value)[0];
   EXPECT_EQ(first.name, "first");
-  EXPECT_EQ(first.line, 6);
+  EXPECT_EQ(first.line, 9);
+  ASSERT_TRUE(first.settings.start);
+  EXPECT_EQ(first.settings.start->At(2, 9), (pc::bios::Cell{' ', 0x1F}));
   EXPECT_EQ(first.input, "A\x1b[44mB");
   ASSERT_TRUE(first.screen);
   EXPECT_EQ(first.screen->rows, 3);
@@ -79,7 +91,10 @@ TEST(CaseFile, ReadsDefaultsCasesAndScreens) {
   EXPECT_EQ(second.settings.target, Target::Driver);
   EXPECT_EQ(second.settings.rows, 2);
   EXPECT_EQ(second.settings.columns, 10);
-  EXPECT_EQ(second.settings.cursor, (std::pair{1, 9}));
+  EXPECT_EQ(second.settings.cursor, (std::pair{1, 9})) << "the cursor setting wins";
+  ASSERT_TRUE(second.settings.start);
+  EXPECT_EQ(second.settings.start->At(0, 0), (pc::bios::Cell{' ', 0x70}));
+  EXPECT_EQ(second.settings.start->At(1, 9), (pc::bios::Cell{' ', 0x07}));
 }
 
 struct ErrorCase {
@@ -114,6 +129,8 @@ const ErrorCase kErrorCases[] = {
     {"CursorOffScreen", "rows 2\ncase a\nexit 0\nredirect\nstdout x\ncursor 2,0\n",
      "t.case:2: the start cursor is off the 80x2 screen"},
     {"NoCases", "rows 5\n", "t.case: no cases"},
+    {"SecondStartInACase", "case a\nstart\ncursor 0 0 attr 07\nlegend . 07\nstart\n",
+     "t.case:5: a second start screen"},
 };
 
 class CaseFileErrors : public ::testing::TestWithParam<ErrorCase> {};
@@ -126,6 +143,41 @@ TEST_P(CaseFileErrors, NameTheFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(CaseFile, CaseFileErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(CaseFile, InputIsBoundedOverAllItsLines) {
+  std::string text = "case a\nexit 0\n";
+  for (int line = 0; line < 17; ++line) text += "input \\*1048576A\n";
+  const auto cases = ParseCaseFile(text, "t.case");
+  ASSERT_FALSE(cases);
+  EXPECT_EQ(cases.error, "t.case:19: more than 16777216 bytes in the case");
+}
+
+// The driver fails a case whose outcome differs, and says how.
+TEST(CaseCheck, ReportsEveryDifference) {
+  const auto cases = ParseCaseFile(
+      "case screenDiffers\n"
+      "  run driver\n"
+      "  input AB\n"
+      "  screen\n"
+      "  cursor 0 2 attr 07\n"
+      "  |AX\n"
+      "  legend . 07\n"
+      "case exitDiffers\n"
+      "  redirect\n"
+      "  input AB\n"
+      "  exit 255\n"
+      "  stdout AB\n"
+      "case stdoutDiffers\n"
+      "  redirect\n"
+      "  input AB\n"
+      "  exit 0\n"
+      "  stdout AX\n",
+      "t.case");
+  ASSERT_TRUE(cases) << cases.error;
+  EXPECT_NONFATAL_FAILURE(CheckCase((*cases.value)[0], "t.case"), "* |AX                  |AB");
+  EXPECT_NONFATAL_FAILURE(CheckCase((*cases.value)[1], "t.case"), "expected exit 255, got exit 0");
+  EXPECT_NONFATAL_FAILURE(CheckCase((*cases.value)[2], "t.case"), "t.case:13: standard output");
+}
 
 TEST(CaseFile, SideBySideMarksTheLinesThatDiffer) {
   EXPECT_EQ(SideBySide("expected", "cursor 0 1\n|A\n|é\n", "actual", "cursor 0 1\n|B\n|é\n|C\n"),

@@ -1,8 +1,8 @@
 #include "case_run.h"
 
 #include <stdexcept>
+#include <tuple>
 
-#include "case_file.h"
 #include "pc/ansi/ansi_driver.h"
 #include "pc/bios/video.h"
 #include "pc/machine/machine.h"

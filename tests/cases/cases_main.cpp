@@ -3,13 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 
-#include "byte_escapes.h"
+#include "case_check.h"
 #include "case_file.h"
-#include "case_run.h"
-#include "screen_block.h"
-#include "side_by_side.h"
 
 namespace vuepage::cases {
 namespace {
@@ -18,37 +14,11 @@ std::filesystem::path CaseFolder() {
   return std::filesystem::path(VUEPAGE_SOURCE_DIR) / "tests" / "cases";
 }
 
-std::string ExitText(std::optional<int> code) {
-  return code ? "exit " + std::to_string(*code) : "exit waiting";
-}
-
 class CaseTest : public ::testing::Test {
  public:
   CaseTest(ScreenCase screenCase, std::string path)
       : case_(std::move(screenCase)), path_(std::move(path)) {}
-
-  void TestBody() override {
-    const CaseOutcome outcome = RunCase(case_);
-    if (case_.screen) {
-      const std::string expected = CaseNotation(*case_.screen);
-      const std::string actual = CaseNotation(outcome.screen);
-      if (expected != actual) {
-        ADD_FAILURE_AT(path_.c_str(), case_.line)
-            << "the screen differs\n"
-            << SideBySide("expected", expected, "actual", actual);
-      }
-    }
-    if (case_.exit && case_.exit->code != outcome.exitCode) {
-      ADD_FAILURE_AT(path_.c_str(), case_.line)
-          << "expected " << ExitText(case_.exit->code) << ", got " << ExitText(outcome.exitCode);
-    }
-    if (case_.standardOutput) {
-      EXPECT_EQ(EscapeBytes(*case_.standardOutput), EscapeBytes(outcome.standardOutput))
-          << path_ << ":" << case_.line << ": standard output";
-    }
-    EXPECT_TRUE(outcome.vectorsRestored) << "the program's end gave back every vector it took";
-    EXPECT_TRUE(outcome.inputUnchanged) << "the shown file is never written";
-  }
+  void TestBody() override { CheckCase(case_, path_); }
 
  private:
   ScreenCase case_;

@@ -35,9 +35,9 @@ void Dos::PutStandardOutputInline(uint8_t byte) {
   // out-of-line path.
   if (consoleDriver_) [[likely]] {
     consoleDriver_->Write(byte);
-  } else if (standardOutput_) {
-    PutOtherOutput(*standardOutput_, byte);
+    return;
   }
+  if (standardOutput_) PutOtherOutput(*standardOutput_, byte);
 }
 
 void Dos::PutStandardOutput(uint8_t byte) {
@@ -58,27 +58,32 @@ void Dos::Dispatch(Registers& regs) {
   (this->*kHandlers[High(regs.ax)])(regs);
 }
 
-// The watch runs as the request that reaches its count begins, ahead of the byte's output,
-// so that the output is the request's last act and nothing is left to do after it. What a
-// watch does (a key typed, a screen painted) only shows at the next request's Ctrl-C check
-// or later, so it comes out the same as after the byte.
+// A request with a key in the ring or a watch due takes the out-of-line path; every other
+// one only puts its byte, which is its last act, so it needs no frame of its own.
 void Dos::DisplayOutput(Registers& regs) {
-  if (!keyboard_.Empty()) [[unlikely]] {
-    CheckCtrlC();
+  if (!keyboard_.Empty() || outputRequests_ + 1 == outputWatchAt_) [[unlikely]] {
+    DisplayOutputAttended(regs);
+    return;
   }
-  if (++outputRequests_ == outputWatchAt_) [[unlikely]] {
-    RunOutputWatch();
-  }
-  uint8_t byte = Low(regs.dx);
-  if (byte == kTab) [[unlikely]] {
-    PutTab();
-  } else {
-    PutStandardOutputInline(byte);
-  }
+  ++outputRequests_;
+  PutDisplayByte(Low(regs.dx));
 }
 
-void Dos::RunOutputWatch() {
-  outputWatchAt_ = outputWatch_(outputRequests_);
+// The watch runs as the request that reaches its count begins, ahead of the byte's output.
+// What a watch does (a key typed, a screen painted) only shows at the next request's Ctrl-C
+// check or later, so it comes out the same as after the byte.
+void Dos::DisplayOutputAttended(Registers& regs) {
+  if (!keyboard_.Empty()) CheckCtrlC();
+  if (++outputRequests_ == outputWatchAt_) outputWatchAt_ = outputWatch_(outputRequests_);
+  PutDisplayByte(Low(regs.dx));
+}
+
+void Dos::PutDisplayByte(uint8_t byte) {
+  if (byte == kTab) [[unlikely]] {
+    PutTab();
+    return;
+  }
+  PutStandardOutputInline(byte);
 }
 
 // A tab is blanks up to the next multiple of 8 of DOS's column counter.

@@ -15,8 +15,9 @@ class AnsiDriver {
   explicit AnsiDriver(bios::Video& video);
 
   // Nearly every byte of real art is a glyph in the text state that does not end a row, or
-  // a digit of a colour's parameters; both are taken here, inline in DOS's output path, as
-  // the state machine would take them, and every other byte goes to the state machine.
+  // a digit or separator of a colour's parameters; these are taken here, inline in DOS's
+  // output path, exactly as the state machine would take them, and every other byte goes
+  // to the state machine.
   void Write(uint8_t byte) {
     // A local reference, since the cell stores could otherwise alias the member and force
     // its reload.
@@ -26,10 +27,17 @@ class AnsiDriver {
         video.PutAtCursorAndStep({byte, attribute_});
         return;
       }
-    } else if (state_ == State::kSequence && IsDigit(byte) && length_ < kMaxSequenceLength) {
-      ++length_;
-      Digit(byte);
-      return;
+    } else if (state_ == State::kSequence && length_ < kMaxSequenceLength) {
+      if (IsDigit(byte)) {
+        ++length_;
+        Digit(byte);
+        return;
+      }
+      if (byte == ';') {
+        ++length_;
+        NextParameter(byte);
+        return;
+      }
     }
     Step(byte);
   }
@@ -75,7 +83,7 @@ class AnsiDriver {
   void Digit(uint8_t byte) {
     parameters_[last_] = static_cast<uint8_t>(parameters_[last_] * 10 + (byte - '0'));
   }
-  void NextParameter(uint8_t);
+  void NextParameter(uint8_t) { parameters_[++last_] = 0; }
   void Ignore(uint8_t);
   void OpenQuote(uint8_t byte);
   void EndAsText(uint8_t byte);

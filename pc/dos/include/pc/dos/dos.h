@@ -130,8 +130,9 @@ class Dos {
   bool CriticalErrorIgnored(CriticalError error, bool writing);
   ServiceResult FailHostIo(const HostIo& io, bool writing);
 
-  [[gnu::noinline]] void CheckCtrlC();
-  [[gnu::noinline]] void RunOutputWatch();
+  void CheckCtrlC();
+  [[gnu::noinline]] void DisplayOutputAttended(Registers& regs);
+  [[gnu::always_inline]] inline void PutDisplayByte(uint8_t byte);
   void WhileReadWaits();
   void PutStandardOutput(uint8_t byte);
   // The body of PutStandardOutput, inlined into DisplayOutput where nearly every byte comes.
