@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"HeadlessOnly", "--keys ESC",
                      "--keys is not a setting of the PC on the terminal"},
         SettingsCase{"Help", "--help", "--help is not a setting of the PC on the terminal"},
+        SettingsCase{"PictureOnly", "--font a.psf",
+                     "--font is not a setting of the PC on the terminal"},
         SettingsCase{"WideColumns", "--columns 132",
                      "--columns is not a setting of the PC on the terminal"},
         SettingsCase{"DosArgument", "--no-ansi ART.ANS",

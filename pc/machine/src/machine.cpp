@@ -156,6 +156,26 @@ uint64_t NextOutputEvent(const MachineConfig& config, uint64_t now, uint64_t nex
   return next == UINT64_MAX ? 0 : next;
 }
 
+// Runs the program until it ends, however that comes about.
+void RunToEnd(const Program& program, runtime::Runtime& runtime, crt::Crt& crt, Outcome& outcome) {
+  try {
+    program(runtime, crt);
+    runtime.Halt(0);
+  } catch (const dos::ProcessEnded& ended) {
+    outcome.exitCode = ended.exitCode;
+  } catch (const KeysExhausted&) {
+    outcome.waitingForKey = true;
+  } catch (const EndedByHost&) {
+    outcome.endedByHost = true;
+  }
+}
+
+std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos) {
+  const auto& failure = dos.FirstReadFailure();
+  if (!failure) return std::nullopt;
+  return HostReadError{failure->name, failure->bytesBefore, failure->hostError};
+}
+
 }  // namespace
 
 Outcome Machine::Run(const Program& program, Host* host) {
@@ -210,23 +230,12 @@ Outcome Machine::Run(const Program& program, Host* host) {
   const auto vectorsBefore = p.interrupts.Targets();
 
   Outcome outcome;
-  try {
-    program(*p.runtime, *p.crt);
-    p.runtime->Halt(0);
-  } catch (const dos::ProcessEnded& ended) {
-    outcome.exitCode = ended.exitCode;
-  } catch (const KeysExhausted&) {
-    outcome.waitingForKey = true;
-  } catch (const EndedByHost&) {
-    outcome.endedByHost = true;
-  }
+  RunToEnd(program, *p.runtime, *p.crt, outcome);
   p.dos->FlushStandardOutput();
   outcome.screen = p.video;
   outcome.attribute = p.crt->TextAttr();
   if (p.memorySink) outcome.standardOutput = p.memorySink->Bytes();
-  if (const auto& failure = p.dos->FirstReadFailure()) {
-    outcome.readError = HostReadError{failure->name, failure->bytesBefore, failure->hostError};
-  }
+  outcome.readError = ReadErrorOf(*p.dos);
   outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.Targets() == vectorsBefore;
   return outcome;
 }
