@@ -256,7 +256,8 @@ std::filesystem::path WriteTemporary(const char* name, const std::string& bytes)
 
 void ReportScrollbackCost() {
   std::string line;
-  for (size_t i = 0; i < 2 * 1024 * 1024; ++i) line += static_cast<char>('!' + i % 90);
+  constexpr size_t kLineBytes = size_t{2} * 1024 * 1024;
+  for (size_t i = 0; i < kLineBytes; ++i) line += static_cast<char>('!' + i % 90);
   std::string numbers;
   for (int n = 1; n <= 100'000; ++n) numbers += std::to_string(n) + '\n';
   std::printf(
