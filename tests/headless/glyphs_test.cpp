@@ -1,4 +1,4 @@
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 namespace {
 
-using pc::bios::CodePage437FromUnicode;
-using pc::bios::CodePage437Glyph;
+using host::text::CodePage437FromUnicode;
+using host::text::CodePage437Glyph;
 
 TEST(BiosGlyphs, ControlRangePicturesAndLandmarks) {
   const std::u32string controls = U" ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
@@ -35,13 +35,13 @@ TEST(BiosGlyphs, Utf8AcrossTheCodePage) {
       {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xDB, "\u2588"}, {0xDF, "\u2580"}, {0xE1, "\u00DF"},
       {0xEC, "\u221E"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(pc::bios::CodePage437Utf8(c.code), c.utf8) << int{c.code};
+  for (const auto& c : cases) EXPECT_EQ(host::text::CodePage437Utf8(c.code), c.utf8) << int{c.code};
 }
 
 // Nothing drawn may be a control: no C0, DEL or C1 byte in any glyph.
 TEST(BiosGlyphs, NoGlyphIsAControl) {
   for (int code = 0; code < 256; ++code) {
-    auto glyph = pc::bios::CodePage437Utf8(static_cast<uint8_t>(code));
+    auto glyph = host::text::CodePage437Utf8(static_cast<uint8_t>(code));
     ASSERT_FALSE(glyph.empty());
     for (char byte : glyph) {
       auto value = static_cast<unsigned char>(byte);
@@ -67,34 +67,34 @@ TEST(BiosGlyphs, EveryCodeButNulReadsBack) {
 
 TEST(BiosGlyphs, Utf8EncodesAndDecodes) {
   for (char32_t point : {U'A', U'é', U'░', U'\U0001F600'}) {
-    const std::string bytes = pc::bios::Utf8(point);
+    const std::string bytes = host::text::Utf8(point);
     size_t position = 0;
-    EXPECT_EQ(pc::bios::DecodeUtf8(bytes, position), point);
+    EXPECT_EQ(host::text::DecodeUtf8(bytes, position), point);
     EXPECT_EQ(position, bytes.size());
   }
   for (std::string_view bad : {"\x80", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xE2\x96"}) {
     size_t position = 0;
-    EXPECT_FALSE(pc::bios::DecodeUtf8(bad, position)) << bad;
+    EXPECT_FALSE(host::text::DecodeUtf8(bad, position)) << bad;
     EXPECT_EQ(position, 1u);
   }
 }
 
 TEST(BiosGlyphs, VgaPalette) {
-  const auto& palette = pc::bios::VgaPalette();
-  EXPECT_EQ(palette[0], (pc::bios::Rgb{0x00, 0x00, 0x00}));
-  EXPECT_EQ(palette[1], (pc::bios::Rgb{0x00, 0x00, 0xAA}));
-  EXPECT_EQ(palette[6], (pc::bios::Rgb{0xAA, 0x55, 0x00}));
-  EXPECT_EQ(palette[7], (pc::bios::Rgb{0xAA, 0xAA, 0xAA}));
-  EXPECT_EQ(palette[8], (pc::bios::Rgb{0x55, 0x55, 0x55}));
-  EXPECT_EQ(palette[14], (pc::bios::Rgb{0xFF, 0xFF, 0x55}));
-  EXPECT_EQ(palette[15], (pc::bios::Rgb{0xFF, 0xFF, 0xFF}));
+  const auto& palette = host::text::VgaPalette();
+  EXPECT_EQ(palette[0], (host::text::Rgb{0x00, 0x00, 0x00}));
+  EXPECT_EQ(palette[1], (host::text::Rgb{0x00, 0x00, 0xAA}));
+  EXPECT_EQ(palette[6], (host::text::Rgb{0xAA, 0x55, 0x00}));
+  EXPECT_EQ(palette[7], (host::text::Rgb{0xAA, 0xAA, 0xAA}));
+  EXPECT_EQ(palette[8], (host::text::Rgb{0x55, 0x55, 0x55}));
+  EXPECT_EQ(palette[14], (host::text::Rgb{0xFF, 0xFF, 0x55}));
+  EXPECT_EQ(palette[15], (host::text::Rgb{0xFF, 0xFF, 0xFF}));
 }
 
 TEST(BiosGlyphs, BlinkBitBlinksOrBrightensTheBackground) {
   struct Case {
     uint8_t attribute;
     bool brightBackgrounds;
-    pc::bios::AttributeLook look;
+    host::text::AttributeLook look;
   };
   const Case cases[] = {
       {0x07, false, {7, 0, false}}, {0x1E, false, {14, 1, false}}, {0x9E, false, {14, 1, true}},
@@ -102,7 +102,7 @@ TEST(BiosGlyphs, BlinkBitBlinksOrBrightensTheBackground) {
       {0x87, true, {7, 8, false}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(pc::bios::LookOf(c.attribute, c.brightBackgrounds), c.look)
+    EXPECT_EQ(host::text::LookOf(c.attribute, c.brightBackgrounds), c.look)
         << int{c.attribute} << " " << c.brightBackgrounds;
   }
 }

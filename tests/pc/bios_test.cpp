@@ -113,6 +113,46 @@ TEST(Video, WritesMarkTheirCells) {
          v.Teletype('\n');
        },
        {"....", ".#..", "####"}},
+      {"glyphs stepping right, still open",
+       [&](auto& v) {
+         v.SetCursor(1, 1);
+         v.PutAtCursorAndStep(ink);
+         v.PutAtCursorAndStep(ink);
+       },
+       {"....", ".##.", "...."}},
+      {"two runs on a row keep the gap between them",
+       [&](auto& v) {
+         v.PutAtCursorAndStep(ink);
+         v.SetCursor(0, 2);
+         v.PutAtCursorAndStep(ink);
+         v.SetCursor(2, 0);
+       },
+       {"#.#.", "....", "...."}},
+      {"runs and puts merge across a touching edge",
+       [&](auto& v) {
+         v.SetCursor(1, 2);
+         v.PutAtCursorAndStep(ink);
+         v.Put(1, 1, ink);
+         v.Put(1, 0, ink);
+         v.SetCursor(0, 0);
+         v.Put(1, 3, ink);
+       },
+       {"....", "####", "...."}},
+      {"an open run moves up with a scroll",
+       [&](auto& v) {
+         v.SetCursor(2, 1);
+         v.PutAtCursorAndStep(ink);
+         v.ScrollUp(ink);
+         v.PutAtCursorAndStep(ink);
+       },
+       {"....", ".#..", "####"}},
+      {"forgetting closes the open run",
+       [&](auto& v) {
+         v.PutAtCursorAndStep(ink);
+         v.ForgetWrites();
+         v.PutAtCursorAndStep(ink);
+       },
+       {".#..", "....", "...."}},
       {"forgotten, then written",
        [&](auto& v) {
          v.Fill(ink);

@@ -9,11 +9,14 @@ namespace {
 
 using pc::bios::Key;
 
-// A sink the test keeps a view of after DOS has taken ownership of it.
+// A sink the test keeps a view of after DOS has taken ownership of it; it refuses its
+// n-th byte when told to, as a failing device does.
 class SharedSink : public pc::dos::OutputSink {
  public:
-  explicit SharedSink(std::string& bytes) : bytes_(bytes) {}
+  explicit SharedSink(std::string& bytes, uint64_t refuseAt = 0)
+      : bytes_(bytes), refuseAt_(refuseAt) {}
   bool Put(uint8_t byte) override {
+    if (++count_ == refuseAt_) return false;
     bytes_.push_back(static_cast<char>(byte));
     return true;
   }
@@ -21,6 +24,8 @@ class SharedSink : public pc::dos::OutputSink {
 
  private:
   std::string& bytes_;
+  uint64_t refuseAt_;
+  uint64_t count_ = 0;
 };
 
 struct CapturingPc {
@@ -133,8 +138,7 @@ TEST(DisplayOutput, RuntimeCtrlCHandlerEndsTheProgramWith255BeforeTheByte) {
 TEST(DisplayOutput, FailingOutputWriteLosesOnlyThatByte) {
   std::string bytes;
   pc::dos::DosSetup setup;
-  setup.standardOutput = std::make_unique<SharedSink>(bytes);
-  setup.faults.outputWriteAt = 2;
+  setup.standardOutput = std::make_unique<SharedSink>(bytes, 2);
   Pc pc(std::move(setup));
   pc.StartProcess();
   std::vector<uint8_t> errors;

@@ -36,7 +36,7 @@ TEST(Colours, MonochromeKeepsBoldAndReverse) {
       {"yellow on red", 0x4E, "1;27"},
   };
   for (const auto& c : cases) {
-    auto look = MonochromeLook(pc::bios::LookOf(c.attribute, false));
+    auto look = MonochromeLook(host::text::LookOf(c.attribute, false));
     std::string parameters;
     AppendColourParameters(ColourDepth::Monochrome, look.foreground, false, parameters);
     parameters += ';';

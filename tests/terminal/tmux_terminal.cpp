@@ -94,6 +94,11 @@ pid_t TmuxTerminal::ShellPid() const {
   return static_cast<pid_t>(std::stoi(RunTool(Command({"display-message", "-p", "#{pane_pid}"}))));
 }
 
+std::string TmuxTerminal::PaneTty() const {
+  std::string tty = RunTool(Command({"display-message", "-p", "#{pane_tty}"}));
+  return tty.substr(0, tty.find('\n'));
+}
+
 bool ScreenHas(const Screen& screen, std::string_view text) {
   for (const auto& row : screen) {
     if (row.find(text) != std::string::npos) return true;

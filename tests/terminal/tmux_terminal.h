@@ -37,6 +37,8 @@ class TmuxTerminal {
   bool WaitForText(std::string_view text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   pid_t ShellPid() const;
+  // The terminal device the shell runs on, for reading its modes from outside.
+  std::string PaneTty() const;
 
  private:
   std::vector<std::string> Command(std::vector<std::string> arguments) const;

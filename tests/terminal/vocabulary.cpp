@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/terminal/glyphs.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 namespace host::terminal::testing {
 
@@ -18,7 +18,7 @@ const std::set<std::string, std::less<>>& Glyphs() {
     // The painter draws every blank as a plain space, never as FFh's U+00A0.
     for (int code = 0; code < 256; ++code) {
       auto character = static_cast<uint8_t>(code);
-      if (!IsBlankGlyph(character)) all.emplace(pc::bios::CodePage437Utf8(character));
+      if (!IsBlankGlyph(character)) all.emplace(host::text::CodePage437Utf8(character));
     }
     return all;
   }();

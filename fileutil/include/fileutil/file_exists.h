@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pc/runtime/runtime.h"
 #include "fileutil/file_name_text.h"
+#include "pc/runtime/runtime.h"
 
 namespace fileutil {
 

@@ -12,8 +12,6 @@ namespace fileutil {
 class FileNameText {
  public:
   static constexpr size_t kCapacity = 80;
-  // Only this many characters of a name ever reach a file open.
-  static constexpr size_t kOpenLength = 79;
 
   FileNameText() = default;
   explicit FileNameText(std::string_view text) { Assign(text); }

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <string>
 
-#include "pc/bios/glyphs.h"
-#include "pc/bios/us_layout.h"
+#include "host/text/glyphs.h"
+#include "host/text/us_layout.h"
 
 namespace host::headless {
 
@@ -72,7 +72,7 @@ std::optional<uint8_t> DecimalByte(std::string_view text) {
 }
 
 Key CodeKey(uint8_t character) {
-  return Key{character, pc::bios::UsScanCode(character).value_or(0)};
+  return Key{character, host::text::UsScanCode(character).value_or(0)};
 }
 
 std::optional<Key> ControlKey(std::string_view rest) {
@@ -80,7 +80,7 @@ std::optional<Key> ControlKey(std::string_view rest) {
   const char c = rest[0];
   if (c >= 'A' && c <= 'Z') {
     return Key{static_cast<uint8_t>(c - 'A' + 1),
-               pc::bios::UsPrintableScan(static_cast<uint8_t>(c))};
+               host::text::UsPrintableScan(static_cast<uint8_t>(c))};
   }
   switch (c) {
     case '[':
@@ -101,8 +101,8 @@ std::optional<Key> ControlKey(std::string_view rest) {
 std::optional<Key> AltKey(std::string_view rest) {
   if (rest.size() != 1) return std::nullopt;
   const char c = rest[0];
-  if (c >= 'A' && c <= 'Z') return Key{0x00, pc::bios::UsPrintableScan(static_cast<uint8_t>(c))};
-  if (c >= '0' && c <= '9') return Key{0x00, pc::bios::UsAltScan(static_cast<uint8_t>(c))};
+  if (c >= 'A' && c <= 'Z') return Key{0x00, host::text::UsPrintableScan(static_cast<uint8_t>(c))};
+  if (c >= '0' && c <= '9') return Key{0x00, host::text::UsAltScan(static_cast<uint8_t>(c))};
   return std::nullopt;
 }
 
@@ -122,9 +122,9 @@ Parsed<ScriptKey> ParseKeyName(std::string_view name) {
   }
   {
     size_t position = 0;
-    auto codePoint = pc::bios::DecodeUtf8(name, position);
+    auto codePoint = host::text::DecodeUtf8(name, position);
     if (codePoint && *codePoint >= 0x80 && position == name.size()) {
-      auto code = pc::bios::CodePage437FromUnicode(*codePoint);
+      auto code = host::text::CodePage437FromUnicode(*codePoint);
       if (!code) return Result::Fail("the character '" + shown + "' is not in code page 437");
       return key(Key{*code, 0});
     }

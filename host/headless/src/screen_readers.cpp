@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/headless/snapshot.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 #include "pc/bios/video.h"
 
 namespace host::headless {
@@ -99,7 +99,7 @@ std::vector<char32_t> CodePoints(std::string_view text, bool& ok) {
   size_t position = 0;
   ok = true;
   while (position < text.size()) {
-    auto point = pc::bios::DecodeUtf8(text, position);
+    auto point = host::text::DecodeUtf8(text, position);
     if (!point) {
       ok = false;
       return points;
@@ -215,7 +215,7 @@ Parsed<ScreenImage> ParseTextScreen(std::string_view text, int columns, int rows
       return Result::Fail(LineError(index, "longer than " + std::to_string(columns) + " columns"));
     }
     for (size_t column = 0; column < points.size(); ++column) {
-      auto code = pc::bios::CodePage437FromUnicode(points[column]);
+      auto code = host::text::CodePage437FromUnicode(points[column]);
       if (!code) return Result::Fail(LineError(index, "a character code page 437 does not hold"));
       screen.At(row, static_cast<int>(column)).character = *code;
     }

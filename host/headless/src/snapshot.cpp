@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 
-#include "pc/bios/glyphs.h"
+#include "host/picture/picture.h"
+#include "host/text/glyphs.h"
 
 namespace host::headless {
 
@@ -48,36 +50,8 @@ uint8_t MostCommonAttribute(const ScreenImage& screen) {
   return static_cast<uint8_t>(best);
 }
 
-void AppendRgb(const pc::bios::Rgb& rgb, std::string& out) {
+void AppendRgb(const host::text::Rgb& rgb, std::string& out) {
   out += std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
-}
-
-void AppendCssColour(const pc::bios::Rgb& rgb, std::string& out) {
-  out += '#';
-  AppendHex(rgb.red, out);
-  AppendHex(rgb.green, out);
-  AppendHex(rgb.blue, out);
-}
-
-void AppendHtmlEscaped(std::string_view text, std::string& out) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
 }
 
 }  // namespace
@@ -87,6 +61,7 @@ std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name) {
   if (name == "cells") return SnapshotFormat::Cells;
   if (name == "ansi") return SnapshotFormat::Ansi;
   if (name == "html") return SnapshotFormat::Html;
+  if (name == "png") return SnapshotFormat::Png;
   return std::nullopt;
 }
 
@@ -100,6 +75,8 @@ std::string_view SnapshotExtension(SnapshotFormat format) {
       return "ans";
     case SnapshotFormat::Html:
       return "html";
+    case SnapshotFormat::Png:
+      return "png";
   }
   return "txt";
 }
@@ -111,7 +88,7 @@ std::string TextSnapshot(const ScreenImage& screen) {
     int end = screen.columns;
     while (end > 0 && IsBlankCharacter(screen.At(row, end - 1).character)) --end;
     for (int column = 0; column < end; ++column) {
-      out += pc::bios::CodePage437Utf8(screen.At(row, column).character);
+      out += host::text::CodePage437Utf8(screen.At(row, column).character);
     }
     out += '\n';
   }
@@ -135,7 +112,7 @@ std::string TextSnapshot(const ScreenImage& screen) {
         symbolOf[attribute] = static_cast<int>(used.size());
         used.push_back(attribute);
       }
-      pc::bios::AppendUtf8(LegendSymbol(symbolOf[attribute]), out);
+      host::text::AppendUtf8(LegendSymbol(symbolOf[attribute]), out);
     }
     out += '\n';
   }
@@ -143,7 +120,7 @@ std::string TextSnapshot(const ScreenImage& screen) {
   AppendHex(common, out);
   for (size_t i = 0; i < used.size(); ++i) {
     out += ' ';
-    pc::bios::AppendUtf8(LegendSymbol(static_cast<int>(i)), out);
+    host::text::AppendUtf8(LegendSymbol(static_cast<int>(i)), out);
     out += ' ';
     AppendHex(used[i], out);
   }
@@ -168,13 +145,13 @@ std::string CellsSnapshot(const ScreenImage& screen) {
 }
 
 std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
-  const auto& palette = pc::bios::VgaPalette();
+  const auto& palette = host::text::VgaPalette();
   std::string out;
   for (int row = 0; row < screen.rows; ++row) {
-    std::optional<pc::bios::AttributeLook> current;
+    std::optional<host::text::AttributeLook> current;
     for (int column = 0; column < screen.columns; ++column) {
       const Cell cell = screen.At(row, column);
-      const auto look = pc::bios::LookOf(cell.attribute, style.brightBackgrounds);
+      const auto look = host::text::LookOf(cell.attribute, style.brightBackgrounds);
       if (look != current) {
         out += "\x1b[0;38;2;";
         AppendRgb(palette[look.foreground], out);
@@ -184,66 +161,20 @@ std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style) 
         out += 'm';
         current = look;
       }
-      out += pc::bios::CodePage437Utf8(cell.character);
+      out += host::text::CodePage437Utf8(cell.character);
     }
     out += "\x1b[0m\n";
   }
   return out;
 }
 
-std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
-  const auto& palette = pc::bios::VgaPalette();
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  AppendHtmlEscaped(style.title, out);
-  out +=
-      "</title>\n<style>\n"
-      "body { margin: 0; padding: 1em; background: #202020; }\n"
-      "pre.screen { display: inline-block; margin: 0; background: #000000; color: #AAAAAA;\n"
-      "  font-family: \"Perfect DOS VGA 437\", \"Px437 IBM VGA 8x16\", \"DejaVu Sans Mono\", "
-      "monospace;\n"
-      "  font-size: 16px; line-height: 1; }\n"
-      "pre.screen span { display: inline; }\n";
-  for (int i = 0; i < 16; ++i) {
-    out += ".f" + std::to_string(i) + " { color: ";
-    AppendCssColour(palette[static_cast<size_t>(i)], out);
-    out += "; }\n";
-  }
-  for (int i = 0; i < 16; ++i) {
-    out += ".b" + std::to_string(i) + " { background: ";
-    AppendCssColour(palette[static_cast<size_t>(i)], out);
-    out += "; }\n";
-  }
-  // A VGA blinks text at about 1.9 Hz: the glyph shows for half the period.
-  out +=
-      ".k { animation: blink 0.914s step-end infinite; }\n"
-      "@keyframes blink { 50% { color: transparent; } }\n"
-      ".cursor { text-decoration: underline; }\n"
-      "</style>\n</head>\n<body>\n<pre class=\"screen\">";
-  for (int row = 0; row < screen.rows; ++row) {
-    int column = 0;
-    while (column < screen.columns) {
-      const auto look = pc::bios::LookOf(screen.At(row, column).attribute, style.brightBackgrounds);
-      const bool cursorRun = row == screen.cursorRow && column == screen.cursorColumn;
-      out += "<span class=\"f" + std::to_string(look.foreground) + " b" +
-             std::to_string(look.background);
-      if (look.blink) out += " k";
-      if (cursorRun) out += " cursor";
-      out += "\">";
-      // One span for the cursor cell alone, otherwise a run of cells that look the same.
-      do {
-        std::string glyph(pc::bios::CodePage437Utf8(screen.At(row, column).character));
-        AppendHtmlEscaped(glyph, out);
-        ++column;
-      } while (!cursorRun && column < screen.columns &&
-               !(row == screen.cursorRow && column == screen.cursorColumn) &&
-               pc::bios::LookOf(screen.At(row, column).attribute, style.brightBackgrounds) == look);
-      out += "</span>";
-    }
-    if (row + 1 < screen.rows) out += '\n';
-  }
-  out += "</pre>\n</body>\n</html>\n";
-  return out;
+std::string PngSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
+  if (style.font == nullptr) throw std::invalid_argument("a png snapshot needs a font");
+  host::picture::PictureStyle pictureStyle;
+  pictureStyle.brightBackgrounds = style.brightBackgrounds;
+  pictureStyle.cellWidth = style.cellWidth;
+  return host::picture::EncodePng(host::picture::DrawCells(screen.cells, screen.columns,
+                                                           screen.rows, *style.font, pictureStyle));
 }
 
 std::string Snapshot(SnapshotFormat format, const ScreenImage& screen, const SnapshotStyle& style) {
@@ -256,6 +187,8 @@ std::string Snapshot(SnapshotFormat format, const ScreenImage& screen, const Sna
       return AnsiSnapshot(screen, style);
     case SnapshotFormat::Html:
       return HtmlSnapshot(screen, style);
+    case SnapshotFormat::Png:
+      return PngSnapshot(screen, style);
   }
   return TextSnapshot(screen);
 }

@@ -5,8 +5,8 @@
 
 namespace host::terminal {
 
-using pc::bios::Rgb;
-using pc::bios::VgaPalette;
+using host::text::Rgb;
+using host::text::VgaPalette;
 
 namespace {
 
@@ -47,7 +47,7 @@ ColourDepth DepthOf(std::string_view colorTerm, int colours) {
   return ColourDepth::Standard8;
 }
 
-pc::bios::AttributeLook MonochromeLook(pc::bios::AttributeLook look) {
+host::text::AttributeLook MonochromeLook(host::text::AttributeLook look) {
   constexpr int kLight = 7;
   constexpr int kBright = 15;
   bool reverse = Luma(look.background) > Luma(look.foreground);

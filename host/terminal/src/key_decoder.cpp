@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "pc/bios/glyphs.h"
-#include "pc/bios/us_layout.h"
+#include "host/text/glyphs.h"
+#include "host/text/us_layout.h"
 
 namespace host::terminal {
 
@@ -109,7 +109,7 @@ std::optional<Key> ControlKey(uint8_t byte) {
     case 0x7F:
       return Key{0x08, 0x0E};
     default:
-      if (byte >= 0x01 && byte <= 0x1A) return Key{byte, pc::bios::UsPrintableScan(byte + 0x40)};
+      if (byte >= 0x01 && byte <= 0x1A) return Key{byte, host::text::UsPrintableScan(byte + 0x40)};
       return std::nullopt;
   }
 }
@@ -237,16 +237,17 @@ Step DecodeControlSequence(std::string_view bytes, bool final) {
     return event ? Produced(index + 1, *event) : Dropped(index + 1);
   }
   if (!final) return Incomplete();
-  if (bytes.size() == 2) return Produced(2, Key{0, pc::bios::UsAltScan('[')});
+  if (bytes.size() == 2) return Produced(2, Key{0, host::text::UsAltScan('[')});
   return Dropped(bytes.size());
 }
 
 Step DecodeSingleShift(std::string_view bytes, bool final) {
-  if (bytes.size() < 3) return final ? Produced(2, Key{0, pc::bios::UsAltScan('O')}) : Incomplete();
+  if (bytes.size() < 3)
+    return final ? Produced(2, Key{0, host::text::UsAltScan('O')}) : Incomplete();
   auto byte = static_cast<uint8_t>(bytes[2]);
   if (byte == 'M') return Produced(3, Key{0x0D, 0x1C});
   if (auto key = LetterKey(byte)) return Produced(3, NamedKey(*key, 1));
-  if (!IsPrintable(byte)) return Produced(2, Key{0, pc::bios::UsAltScan('O')});
+  if (!IsPrintable(byte)) return Produced(2, Key{0, host::text::UsAltScan('O')});
   return Dropped(3);
 }
 
@@ -255,13 +256,13 @@ Step DecodeEscape(std::string_view bytes, bool final) {
   auto next = static_cast<uint8_t>(bytes[1]);
   if (next == '[') return DecodeControlSequence(bytes, final);
   if (next == 'O') return DecodeSingleShift(bytes, final);
-  if (IsPrintable(next)) return Produced(2, Key{0, pc::bios::UsAltScan(next)});
+  if (IsPrintable(next)) return Produced(2, Key{0, host::text::UsAltScan(next)});
   if (auto key = AltControlKey(next)) return Produced(2, *key);
   return EscapeKey();
 }
 
 Step CharacterKey(size_t length, char32_t codePoint) {
-  auto code = pc::bios::CodePage437FromUnicode(codePoint);
+  auto code = host::text::CodePage437FromUnicode(codePoint);
   if (!code) return Dropped(length);
   return Produced(length, Key{*code, 0});
 }
@@ -283,7 +284,7 @@ bool AwaitsContinuation(std::string_view bytes) {
 Step DecodeUtf8Character(std::string_view bytes, bool final) {
   if (!final && AwaitsContinuation(bytes)) return Incomplete();
   size_t length = 0;
-  auto codePoint = pc::bios::DecodeUtf8(bytes, length);
+  auto codePoint = host::text::DecodeUtf8(bytes, length);
   return codePoint ? CharacterKey(length, *codePoint) : Dropped(length);
 }
 
@@ -291,7 +292,7 @@ Step DecodeOne(std::string_view bytes, bool final, bool utf8) {
   auto byte = static_cast<uint8_t>(bytes[0]);
   if (byte == kEscape) return DecodeEscape(bytes, final);
   if (byte < 0x20 || byte == 0x7F) return DecodeControl(byte);
-  if (byte < 0x80) return Produced(1, Key{byte, pc::bios::UsPrintableScan(byte)});
+  if (byte < 0x80) return Produced(1, Key{byte, host::text::UsPrintableScan(byte)});
   return utf8 ? DecodeUtf8Character(bytes, final) : CharacterKey(1, byte);
 }
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "host/terminal/glyphs.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 namespace host::terminal {
 
-using pc::bios::AttributeLook;
+using host::text::AttributeLook;
 using pc::bios::Cell;
 using pc::bios::Video;
 
@@ -203,7 +203,7 @@ void Painter::EraseBeyond(std::string& out) {
 // selected can draw it.
 Painter::Shown Painter::ShownOf(Cell cell) const {
   Shown shown{true, IsBlankGlyph(cell.character) ? uint8_t{' '} : cell.character,
-              pc::bios::LookOf(cell.attribute, style_.brightBackgrounds)};
+              host::text::LookOf(cell.attribute, style_.brightBackgrounds)};
   if (style_.depth == ColourDepth::Monochrome) shown.look = MonochromeLook(shown.look);
   ShownColours colours = ColoursOf(shown.glyph);
   if (!colours.foreground) {
@@ -371,7 +371,7 @@ void Painter::ResetColours(std::string& out) {
 
 void Painter::AppendGlyph(uint8_t glyph, std::string& out) const {
   if (style_.utf8) {
-    out += pc::bios::CodePage437Utf8(glyph);
+    out += host::text::CodePage437Utf8(glyph);
   } else {
     out += GlyphAscii(glyph);
   }

@@ -24,6 +24,10 @@ const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::kCo
 
 AnsiDriver::AnsiDriver(bios::Video& video) : video_(video) {}
 
+void AnsiDriver::Step(uint8_t byte) {
+  (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
+}
+
 void AnsiDriver::Text(uint8_t byte) {
   if (byte >= 0x20) {
     Glyph(byte);
@@ -35,12 +39,12 @@ void AnsiDriver::Text(uint8_t byte) {
 void AnsiDriver::Glyph(uint8_t byte) {
   int row = video_.CursorRow();
   int column = video_.CursorColumn();
-  video_.Put(row, column, {byte, attribute_});
   if (column + 1 < video_.Columns()) [[likely]] {
-    video_.StepCursorRight();
-  } else if (lineWrap_) {
-    NextRow(row, 0);
+    video_.PutAtCursorAndStep({byte, attribute_});
+    return;
   }
+  video_.Put(row, column, {byte, attribute_});
+  if (lineWrap_) NextRow(row, 0);
 }
 
 void AnsiDriver::NextRow(int row, int column) {

@@ -1,6 +1,7 @@
 #include "pc/bios/video.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -14,6 +15,17 @@ namespace {
 int ColumnsForMode(uint8_t mode, int configured) {
   return mode <= 1 ? 40 : configured;
 }
+
+// Copies what is filled already onto what follows, doubling each time: a few block copies
+// instead of a store per cell.
+void FillCells(std::span<Cell> cells, Cell cell) {
+  if (cells.empty()) return;
+  cells[0] = cell;
+  for (size_t done = 1; done < cells.size(); done *= 2) {
+    size_t count = std::min(done, cells.size() - done);
+    std::memcpy(cells.data() + done, cells.data(), count * sizeof(Cell));
+  }
+}
 }  // namespace
 
 Video::Video(int columns, int rows, uint8_t mode)
@@ -22,7 +34,7 @@ Video::Video(int columns, int rows, uint8_t mode)
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   bda_.lastRow = static_cast<uint8_t>(std::clamp(rows, 1, kMaxRows) - 1);
   cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
-  written_.assign(cells_.size(), 0);
+  written_.resize(static_cast<size_t>(Rows()));
 }
 
 void Video::SetMode(uint8_t mode) {
@@ -30,14 +42,62 @@ void Video::SetMode(uint8_t mode) {
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
-  written_.assign(cells_.size(), 1);
   bda_.cursorRow = 0;
   bda_.cursorColumn = 0;
+  runStart_ = 0;
+  MarkAllWritten();
 }
 
 void Video::SetCursor(int row, int column) {
-  bda_.cursorRow = static_cast<uint8_t>(std::clamp(row, 0, Rows() - 1));
-  bda_.cursorColumn = static_cast<uint8_t>(std::clamp(column, 0, Columns() - 1));
+  MoveCursor(std::clamp(row, 0, Rows() - 1), std::clamp(column, 0, Columns() - 1));
+}
+
+void Video::MoveCursor(int row, int column) {
+  CloseRun();
+  bda_.cursorRow = static_cast<uint8_t>(row);
+  bda_.cursorColumn = static_cast<uint8_t>(column);
+  runStart_ = bda_.cursorColumn;
+}
+
+void Video::CloseRun() {
+  if (bda_.cursorColumn > runStart_) MarkWritten(bda_.cursorRow, {runStart_, bda_.cursorColumn});
+  runStart_ = bda_.cursorColumn;
+}
+
+void Video::MarkWritten(int row, Span span) {
+  auto& spans = written_[static_cast<size_t>(row)];
+  // Most spans land on a row already written whole, or extend the row's last span.
+  if (!spans.empty() && spans.back().begin <= span.begin && span.begin <= spans.back().end) {
+    spans.back().end = std::max(spans.back().end, span.end);
+    return;
+  }
+  // The spans that overlap or touch the new one merge into it.
+  auto first =
+      std::find_if(spans.begin(), spans.end(), [&](const Span& s) { return s.end >= span.begin; });
+  auto last = first;
+  while (last != spans.end() && last->begin <= span.end) {
+    span.begin = std::min(span.begin, last->begin);
+    span.end = std::max(span.end, last->end);
+    ++last;
+  }
+  if (first == last) {
+    spans.insert(first, span);
+    return;
+  }
+  *first = span;
+  spans.erase(first + 1, last);
+}
+
+void Video::MarkAllWritten() {
+  Span whole{0, static_cast<uint8_t>(Columns())};
+  for (auto& spans : written_) spans.assign(1, whole);
+}
+
+bool Video::Written(int row, int column) const {
+  if (row == bda_.cursorRow && column >= runStart_ && column < bda_.cursorColumn) return true;
+  const auto& spans = written_[static_cast<size_t>(row)];
+  return std::any_of(spans.begin(), spans.end(),
+                     [&](const Span& s) { return column >= s.begin && column < s.end; });
 }
 
 std::span<const Cell> Video::Row(int row) const {
@@ -46,25 +106,29 @@ std::span<const Cell> Video::Row(int row) const {
 
 void Video::Fill(Cell cell) {
   if (watcher_) watcher_->BeforeClear(*this);
-  std::fill(cells_.begin(), cells_.end(), cell);
-  std::fill(written_.begin(), written_.end(), uint8_t{1});
+  FillCells(cells_, cell);
+  runStart_ = bda_.cursorColumn;
+  MarkAllWritten();
 }
 
 void Video::FillRow(int row, int fromColumn, Cell cell) {
   auto begin = static_cast<std::ptrdiff_t>(Index(row, fromColumn));
   auto end = static_cast<std::ptrdiff_t>(Index(row, 0) + Columns());
-  std::fill(cells_.begin() + begin, cells_.begin() + end, cell);
-  std::fill(written_.begin() + begin, written_.begin() + end, uint8_t{1});
+  FillCells(
+      std::span<Cell>(cells_).subspan(static_cast<size_t>(begin), static_cast<size_t>(end - begin)),
+      cell);
+  MarkWritten(row, {static_cast<uint8_t>(fromColumn), static_cast<uint8_t>(Columns())});
   if (watcher_) watcher_->RowCleared(row);
 }
 
 void Video::ScrollUp(Cell fill) {
   if (watcher_) watcher_->BeforeScroll(*this);
+  CloseRun();
   auto width = static_cast<std::ptrdiff_t>(Columns());
   std::copy(cells_.begin() + width, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - width, cells_.end(), fill);
-  std::copy(written_.begin() + width, written_.end(), written_.begin());
-  std::fill(written_.end() - width, written_.end(), uint8_t{1});
+  FillCells(std::span<Cell>(cells_).last(static_cast<size_t>(width)), fill);
+  std::rotate(written_.begin(), written_.begin() + 1, written_.end());
+  written_.back().assign(1, Span{0, static_cast<uint8_t>(Columns())});
   // Saturates, so that an endless run whose count nobody takes cannot overflow it.
   if (scrollCount_ < std::numeric_limits<int>::max()) ++scrollCount_;
 }
@@ -74,12 +138,13 @@ int Video::TakeScrollCount() {
 }
 
 void Video::ForgetWrites() {
-  std::fill(written_.begin(), written_.end(), uint8_t{0});
+  for (auto& spans : written_) spans.clear();
+  runStart_ = bda_.cursorColumn;
 }
 
 void Video::AdvanceRowTeletype() {
   if (bda_.cursorRow + 1 < Rows()) {
-    ++bda_.cursorRow;
+    MoveCursor(bda_.cursorRow + 1, bda_.cursorColumn);
     return;
   }
   Cell fill{' ', At(Rows() - 1, bda_.cursorColumn).attribute};
@@ -91,23 +156,26 @@ bool Video::Teletype(uint8_t byte) {
     case 0x07:
       return true;
     case 0x08:
-      if (bda_.cursorColumn > 0) --bda_.cursorColumn;
+      if (bda_.cursorColumn > 0) MoveCursor(bda_.cursorRow, bda_.cursorColumn - 1);
       return false;
     case 0x0A:
       AdvanceRowTeletype();
       return false;
     case 0x0D:
-      bda_.cursorColumn = 0;
+      MoveCursor(bda_.cursorRow, 0);
       return false;
-    default:
-      PutCharacter(bda_.cursorRow, bda_.cursorColumn, byte);
+    default: {
+      size_t index = Index(bda_.cursorRow, bda_.cursorColumn);
+      cells_[index].character = byte;
       if (bda_.cursorColumn + 1 < Columns()) {
         ++bda_.cursorColumn;
       } else {
-        bda_.cursorColumn = 0;
+        MarkWritten(bda_.cursorRow, {bda_.cursorColumn, static_cast<uint8_t>(Columns())});
+        MoveCursor(bda_.cursorRow, 0);
         AdvanceRowTeletype();
       }
       return false;
+    }
   }
 }
 

@@ -20,14 +20,16 @@ Dos::Dos(bios::Memory& memory, bios::Video& video, bios::Keyboard& keyboard,
       interrupts_(interrupts),
       driver_(driver),
       setup_(std::move(setup)),
-      outputFaultAt_(setup_.faults.outputWriteAt.value_or(0)) {}
+      console_(video, driver),
+      openCue_(setup_.faults.openAt),
+      readCue_(setup_.faults.readAt) {}
 
 Dos::~Dos() = default;
 
 const std::array<Dos::Handler, 256> Dos::kHandlers = [] {
   std::array<Handler, 256> handlers{};
   handlers.fill(&Dos::UnsupportedFunction);
-  handlers[kDisplayOutputFunction] = &Dos::DisplayOutput;
+  // Display output (02h) never reaches the table: Dispatch takes it first.
   handlers[0x3D] = &Dos::OpenExisting;
   handlers[0x3E] = &Dos::CloseHandle;
   handlers[0x3F] = &Dos::ReadHandle;
@@ -37,16 +39,7 @@ const std::array<Dos::Handler, 256> Dos::kHandlers = [] {
 }();
 
 void Dos::Install() {
-  interrupts_.Set(0x21, MakeVector([this](Registers& regs) { Dispatch(regs); }));
-}
-
-void Dos::Dispatch(Registers& regs) {
-  // Display output is nearly every request a viewer makes; a direct call spares it the table.
-  if (High(regs.ax) == kDisplayOutputFunction) [[likely]] {
-    DisplayOutput(regs);
-    return;
-  }
-  (this->*kHandlers[High(regs.ax)])(regs);
+  interrupts_.Set(0x21, MakeVector(&Dos::Entry, this));
 }
 
 void Dos::Encode(Registers& regs, ServiceResult result) {
@@ -99,8 +92,8 @@ void Dos::CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arg
 
 void Dos::RefreshStandardOutput() {
   standardOutput_ = FileOf(1);
-  consoleDriver_ =
-      standardOutput_ && standardOutput_->kind == OpenFile::Kind::Console ? driver_ : nullptr;
+  bool console = standardOutput_ && standardOutput_->kind == OpenFile::Kind::Console;
+  consoleDriver_ = console && !setup_.consoleOutput ? driver_ : nullptr;
 }
 
 uint16_t Dos::AddOpenFile(std::unique_ptr<OpenFile> file) {

@@ -31,36 +31,59 @@ void Dos::PutStandardOutputInline(uint8_t byte) {
   } else {
     column_ = static_cast<uint8_t>(column_ + kColumnSteps[byte]);
   }
-  if (++outputBytes_ == outputFaultAt_) [[unlikely]] {
-    CriticalErrorIgnored(CriticalError::WriteFault, true);
-    return;
-  }
   // The console with the ANSI driver is where nearly every byte goes; the rest take the
   // out-of-line path.
   if (consoleDriver_) [[likely]] {
     consoleDriver_->Write(byte);
-  } else if (standardOutput_) {
-    PutOtherOutput(*standardOutput_, byte);
+    return;
   }
+  if (standardOutput_) PutOtherOutput(*standardOutput_, byte);
 }
 
 void Dos::PutStandardOutput(uint8_t byte) {
   PutStandardOutputInline(byte);
 }
 
-void Dos::DisplayOutput(Registers& regs) {
-  if (!keyboard_.Empty()) [[unlikely]] {
-    CheckCtrlC();
+void Dos::Entry(void* dos, Registers& regs) {
+  static_cast<Dos*>(dos)->Dispatch(regs);
+}
+
+void Dos::Dispatch(Registers& regs) {
+  // Display output is nearly every request a viewer makes; it is inlined here, where the
+  // vector leads, and spared the table.
+  if (High(regs.ax) == kDisplayOutputFunction) [[likely]] {
+    DisplayOutput(regs);
+    return;
   }
-  uint8_t byte = Low(regs.dx);
+  (this->*kHandlers[High(regs.ax)])(regs);
+}
+
+// A request with a key in the ring or a watch due takes the out-of-line path; every other
+// one only puts its byte, which is its last act, so it needs no frame of its own.
+void Dos::DisplayOutput(Registers& regs) {
+  if (!keyboard_.Empty() || outputRequests_ + 1 == outputWatchAt_) [[unlikely]] {
+    DisplayOutputAttended(regs);
+    return;
+  }
+  ++outputRequests_;
+  PutDisplayByte(Low(regs.dx));
+}
+
+// The watch runs as the request that reaches its count begins, ahead of the byte's output.
+// What a watch does (a key typed, a screen painted) only shows at the next request's Ctrl-C
+// check or later, so it comes out the same as after the byte.
+void Dos::DisplayOutputAttended(Registers& regs) {
+  if (!keyboard_.Empty()) CheckCtrlC();
+  if (++outputRequests_ == outputWatchAt_) outputWatchAt_ = outputWatch_(outputRequests_);
+  PutDisplayByte(Low(regs.dx));
+}
+
+void Dos::PutDisplayByte(uint8_t byte) {
   if (byte == kTab) [[unlikely]] {
     PutTab();
-  } else {
-    PutStandardOutputInline(byte);
+    return;
   }
-  if (++outputRequests_ == outputWatchAt_ && outputWatch_) {
-    outputWatchAt_ = outputWatch_(outputRequests_);
-  }
+  PutStandardOutputInline(byte);
 }
 
 // A tab is blanks up to the next multiple of 8 of DOS's column counter.
@@ -86,10 +109,14 @@ void Dos::CheckCtrlC() {
 void Dos::PutOtherOutput(OpenFile& out, uint8_t byte) {
   switch (out.kind) {
     case OpenFile::Kind::Console:
-      PutConsole(byte);
+      if (setup_.consoleOutput) {
+        PutSink(*setup_.consoleOutput, byte);
+      } else {
+        PutConsole(byte);
+      }
       return;
     case OpenFile::Kind::Sink:
-      if (!setup_.standardOutput->Put(byte)) CriticalErrorIgnored(CriticalError::WriteFault, true);
+      PutSink(*setup_.standardOutput, byte);
       return;
     case OpenFile::Kind::Host: {
       HostIo io = out.host->Write(std::span<const uint8_t>(&byte, 1));
@@ -102,12 +129,12 @@ void Dos::PutOtherOutput(OpenFile& out, uint8_t byte) {
   }
 }
 
+void Dos::PutSink(OutputSink& sink, uint8_t byte) {
+  if (!sink.Put(byte)) CriticalErrorIgnored(CriticalError::WriteFault, true);
+}
+
 void Dos::PutConsole(uint8_t byte) {
-  if (driver_) {
-    driver_->Write(byte);
-  } else if (video_.Teletype(byte) && bellHook_) {
-    bellHook_();
-  }
+  console_.Put(byte);
 }
 
 // Reading CON is DOS's buffered line input: keys are echoed, Backspace takes one back,

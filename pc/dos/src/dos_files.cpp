@@ -1,5 +1,6 @@
 #include "open_file.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/host_names.h"
 
 namespace pc::dos {
 
@@ -19,10 +20,10 @@ Dos::OpenFile::Kind KindOfDevice(DeviceName device) {
 // Nearly every name is a host path as it stands, and one the resolving walk would take as
 // it is; opening it first spares the walk's look-ups. Any failure goes the whole way.
 std::unique_ptr<HostFile> OpenExact(const std::filesystem::path& folder, const std::string& name,
-                                    AccessCode access) {
+                                    AccessCode access, FaultCue& readCue) {
   if (name.empty() || DeviceOf(name) != DeviceName::None) return nullptr;
   HostIo ignored;
-  return HostFile::Open(HostPath(folder, name), access, ignored);
+  return HostFile::Open(HostPath(folder, name), access, ignored, &readCue);
 }
 
 }  // namespace
@@ -44,10 +45,10 @@ void Dos::WriteHandle(Registers& regs) {
 }
 
 ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
-  ++openRequests_;
+  bool faultDue = openCue_.Due();
   uint8_t accessCode = accessByte & 0x07;
   if (accessCode > 2) return ServiceResult::Fail(DosError::InvalidAccessCode);
-  if (setup_.faults.openAt && *setup_.faults.openAt == openRequests_) {
+  if (faultDue) {
     return FailHostIo(HostIo{0, {}, true, true, CriticalError::DriveNotReady}, false);
   }
   std::optional<uint16_t> handle = FreeHandle();
@@ -55,12 +56,14 @@ ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
   auto file = std::make_unique<OpenFile>();
   auto access = static_cast<AccessCode>(accessCode);
   file->kind = OpenFile::Kind::Host;
-  file->host = OpenExact(setup_.filesFolder, name, access);
+  file->host = OpenExact(setup_.filesFolder, name, access, readCue_);
   if (!file->host) {
     if (ServiceResult resolved = OpenResolved(*file, name, access); resolved.Failed()) {
       return resolved;
     }
   }
+  if (file->host && setup_.lfAsCrLf) file->lineEnds = std::make_unique<LfAsCrLf>();
+  file->name = name;
   file->handles = 1;
   uint16_t index = AddOpenFile(std::move(file));
   memory_.At(pspSegment_, static_cast<uint16_t>(kPspJft + *handle)) = static_cast<uint8_t>(index);
@@ -76,7 +79,7 @@ ServiceResult Dos::OpenResolved(OpenFile& file, const std::string& name, AccessC
     return ServiceResult::Ok(0);
   }
   HostIo status;
-  file.host = HostFile::Open(where.path, access, status);
+  file.host = HostFile::Open(where.path, access, status, &readCue_);
   if (!file.host) return FailHostIo(status, false);
   return ServiceResult::Ok(0);
 }
@@ -106,13 +109,19 @@ ServiceResult Dos::Read(uint16_t handle, std::span<uint8_t> into) {
     case OpenFile::Kind::Host:
       break;
   }
-  ++fileReads_;
-  if (setup_.faults.readAt && *setup_.faults.readAt == fileReads_) {
-    return FailHostIo(HostIo{0, {}, true, true, CriticalError::ReadFault}, false);
-  }
-  HostIo io = file->host->Read(into, [this] { WhileReadWaits(); });
+  HostIo io = ReadHost(*file, into);
   if (io.failed) return FailHostIo(io, false);
   return ServiceResult::Ok(static_cast<uint16_t>(io.count));
+}
+
+HostIo Dos::ReadHost(OpenFile& file, std::span<uint8_t> into) {
+  auto whileWaiting = [this] { WhileReadWaits(); };
+  HostIo io = file.lineEnds ? file.lineEnds->Read(*file.host, into, whileWaiting)
+                            : file.host->Read(into, whileWaiting);
+  if (io.failed && io.hostError != 0 && !readFailure_) {
+    readFailure_ = ReadFailure{file.name, file.host->BytesRead(), io.hostError};
+  }
+  return io;
 }
 
 ServiceResult Dos::Write(uint16_t handle, std::span<const uint8_t> bytes) {

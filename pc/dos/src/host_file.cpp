@@ -20,6 +20,12 @@ HostIo Critical(CriticalError error) {
   return HostIo{0, {}, true, true, error};
 }
 
+HostIo ReadFailed(int error) {
+  HostIo io = error == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
+  io.hostError = error;
+  return io;
+}
+
 HostIo FromOpenErrno(int error) {
   switch (error) {
     case ENOENT:
@@ -60,7 +66,7 @@ size_t ChunkSize(bool regular, off_t fileSize) {
 }  // namespace
 
 std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, AccessCode access,
-                                         HostIo& status) {
+                                         HostIo& status, FaultCue* readCue) {
   int descriptor = ::open(path.c_str(), OpenFlags(access));
   if (descriptor < 0) {
     status = FromOpenErrno(errno);
@@ -82,7 +88,7 @@ std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, Acce
   status = HostIo{};
   bool regular = S_ISREG(info.st_mode);
   return std::unique_ptr<HostFile>(
-      new HostFile(descriptor, access, regular, ChunkSize(regular, info.st_size)));
+      new HostFile(descriptor, access, regular, ChunkSize(regular, info.st_size), readCue));
 }
 
 HostFile::~HostFile() {
@@ -92,6 +98,7 @@ HostFile::~HostFile() {
 // A short count tells a DOS program that the file has ended, so one read may span refills of
 // the chunk; a host error after some bytes gives those bytes and meets the error next time.
 HostIo HostFile::Read(std::span<uint8_t> into, const std::function<void()>& whileWaiting) {
+  if (readCue_ && readCue_->Due()) return Critical(CriticalError::ReadFault);
   if (!CanRead()) return Fail(DosError::AccessDenied);
   size_t done = 0;
   while (done < into.size()) {
@@ -106,8 +113,8 @@ HostIo HostFile::Read(std::span<uint8_t> into, const std::function<void()>& whil
         continue;
       }
       if (got < 0 && done > 0) break;
-      if (got < 0)
-        return errno == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
+      if (got < 0) return ReadFailed(errno);
+      bytesRead_ += static_cast<uint64_t>(got);
       chunkPos_ = 0;
       chunkEnd_ = static_cast<size_t>(got);
       if (got == 0) break;

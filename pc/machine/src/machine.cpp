@@ -20,6 +20,27 @@ constexpr uint64_t kConsoleWritesPerPoll = 16;
 // Thrown out of a key wait when no key is left to give: the run stops where it stands.
 struct KeysExhausted {};
 
+// Passes bytes on to another sink, but loses the n-th, counted from 1, as a failing device
+// would: the machine's write fault.
+class FailingSink : public dos::OutputSink {
+ public:
+  FailingSink(std::unique_ptr<dos::OutputSink> next, uint64_t failAt)
+      : next_(std::move(next)), failAt_(failAt) {}
+  bool Put(uint8_t byte) override { return ++count_ != failAt_ && next_->Put(byte); }
+  bool Flush() override { return next_->Flush(); }
+
+ private:
+  std::unique_ptr<dos::OutputSink> next_;
+  uint64_t failAt_;
+  uint64_t count_ = 0;
+};
+
+std::unique_ptr<dos::OutputSink> FailingAt(std::optional<uint64_t> failAt,
+                                           std::unique_ptr<dos::OutputSink> sink) {
+  if (!failAt) return sink;
+  return std::make_unique<FailingSink>(std::move(sink), *failAt);
+}
+
 std::unique_ptr<dos::OutputSink> MakeSink(const StandardOutput& output, dos::MemorySink*& memory) {
   switch (output.kind) {
     case StandardOutputKind::Memory: {
@@ -42,8 +63,15 @@ struct Machine::Parts {
     if (config.ansiDriver) driver = std::make_unique<ansi::AnsiDriver>(video);
     dos::DosSetup setup;
     setup.filesFolder = config.filesFolder;
-    setup.standardOutput = MakeSink(config.standardOutput, memorySink);
-    setup.faults = {config.faults.openAt, config.faults.readAt, config.faults.outputWriteAt};
+    if (auto redirected = MakeSink(config.standardOutput, memorySink)) {
+      setup.standardOutput = FailingAt(config.faults.outputWriteAt, std::move(redirected));
+    } else if (config.faults.outputWriteAt) {
+      auto console = std::make_unique<dos::ConsoleSink>(video, driver.get());
+      consoleSink = console.get();
+      setup.consoleOutput = FailingAt(config.faults.outputWriteAt, std::move(console));
+    }
+    setup.faults = {config.faults.openAt, config.faults.readAt};
+    setup.lfAsCrLf = config.lfAsCrLf;
     dos = std::make_unique<dos::Dos>(memory, video, keyboard, interrupts, driver.get(),
                                      std::move(setup));
     runtime = std::make_unique<runtime::Runtime>(memory, interrupts, kPspSegment, kDataSegment);
@@ -57,6 +85,7 @@ struct Machine::Parts {
   dos::InterruptTable interrupts;
   std::unique_ptr<ansi::AnsiDriver> driver;
   dos::MemorySink* memorySink = nullptr;
+  dos::ConsoleSink* consoleSink = nullptr;  // the console behind a failing sink, if any
   std::unique_ptr<dos::Dos> dos;
   std::unique_ptr<runtime::Runtime> runtime;
   std::unique_ptr<crt::Crt> crt;
@@ -96,11 +125,11 @@ uint8_t Machine::TextAttribute() const {
 uint64_t Machine::OutputBytes() const {
   return parts_->dos->OutputRequests();
 }
+bool Machine::BreakWaiting() const {
+  return parts_->keyboard.Holds(kCtrlCKey.character) || parts_->crt->BreakPending();
+}
 void Machine::FlushOutput() {
   parts_->dos->FlushStandardOutput();
-}
-const MachineConfig& Machine::Config() const {
-  return parts_->config;
 }
 
 namespace {
@@ -149,6 +178,7 @@ Outcome Machine::Run(const Program& program, Host* host) {
     if (p.host) p.host->Bell();
   };
   p.dos->SetBellHook(bell);
+  if (p.consoleSink) p.consoleSink->SetBellHook(bell);
   p.dos->SetReadWaitHook([this, &p] {
     p.dos->FlushStandardOutput();
     if (p.host) p.host->Poll(*this);
@@ -177,7 +207,7 @@ Outcome Machine::Run(const Program& program, Host* host) {
   p.dos->Install();
   p.dos->CreateProcess(kPspSegment, p.config.arguments);
   p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
-  const auto vectorsBefore = p.interrupts.All();
+  const auto vectorsBefore = p.interrupts.Targets();
 
   Outcome outcome;
   try {
@@ -187,12 +217,17 @@ Outcome Machine::Run(const Program& program, Host* host) {
     outcome.exitCode = ended.exitCode;
   } catch (const KeysExhausted&) {
     outcome.waitingForKey = true;
+  } catch (const EndedByHost&) {
+    outcome.endedByHost = true;
   }
   p.dos->FlushStandardOutput();
   outcome.screen = p.video;
   outcome.attribute = p.crt->TextAttr();
   if (p.memorySink) outcome.standardOutput = p.memorySink->Bytes();
-  outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.All() == vectorsBefore;
+  if (const auto& failure = p.dos->FirstReadFailure()) {
+    outcome.readError = HostReadError{failure->name, failure->bytesBefore, failure->hostError};
+  }
+  outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.Targets() == vectorsBefore;
   return outcome;
 }
 

@@ -18,7 +18,7 @@ bool DosTextDriver::Open(Runtime& runtime, TextFile& file) {
   dos::Registers regs;
   regs.ax = 0x3D00;
   regs.ds = runtime.DataSegment();
-  regs.dx = runtime.PlaceName(file.name.View());
+  regs.dx = runtime.PlaceName(file.name);
   if (!runtime.DosCall(regs)) return false;
   file.handle = regs.ax;
   return true;

@@ -127,11 +127,11 @@ int Runtime::IoResult() {
   return std::exchange(ioError_, 0);
 }
 
-uint16_t Runtime::PlaceName(std::string_view name) {
+uint16_t Runtime::PlaceName(const FileVariableName& name) {
   auto area = memory_.Span(dataSegment_, nameOffset_, kNameArea);
-  size_t length = std::min(name.size(), kMaxFileName);
-  std::copy_n(name.begin(), length, area.begin());
-  area[length] = 0;
+  std::string_view text = name.View();
+  std::copy(text.begin(), text.end(), area.begin());
+  area[text.size()] = 0;
   return nameOffset_;
 }
 

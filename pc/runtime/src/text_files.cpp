@@ -117,7 +117,7 @@ void Runtime::Reset(DataFile& file) {
   dos::Registers regs;
   regs.ax = static_cast<uint16_t>(0x3D00 | fileMode_);
   regs.ds = dataSegment_;
-  regs.dx = PlaceName(file.name.View());
+  regs.dx = PlaceName(file.name);
   if (!DosCall(regs)) return;
   file.handle = regs.ax;
   file.mode = OpenState::InOut;

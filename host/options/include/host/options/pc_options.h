@@ -30,6 +30,11 @@ struct PcOptions {
   std::optional<std::string> snapshot;
   std::optional<std::string> outFolder;
   bool brightBackgrounds = false;
+  // Pixels per cell across in pictures: 8, or 9 as VGA text mode draws them. Empty when not
+  // given, so that a setting taken from elsewhere may fill it.
+  std::optional<int> cellWidth;
+  // The console font for pictures; empty for the VGA font.
+  std::optional<std::string> font;
   uint32_t bitsPerSecond = 0;
   bool help = false;
 };
@@ -37,6 +42,11 @@ struct PcOptions {
 // Takes options from the front of `args` into `options` until the first argument that is not
 // one, or past `--`; returns how many arguments it took. Throws UsageError.
 size_t ParseOptions(std::span<const std::string> args, PcOptions& options);
+
+// The machine settings `vuepage` takes from its environment, in the same syntax: the options
+// of a PC on the terminal. Those of headless runs, --help and DOS arguments are refused with
+// a UsageError that says so.
+PcOptions TerminalSettings(std::string_view text);
 
 // Splits a setting string into words at blanks, as a shell would without quotes or escapes;
 // single and double quotes group words that hold blanks.

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 namespace host::terminal {
 
@@ -16,11 +16,11 @@ ColourDepth DepthOf(std::string_view colorTerm, int colours);
 // Without colours a look keeps what bold and reverse can tell: a light foreground, and a
 // background lighter than the foreground; the result is a look AppendColourParameters
 // turns into those two.
-pc::bios::AttributeLook MonochromeLook(pc::bios::AttributeLook look);
+host::text::AttributeLook MonochromeLook(host::text::AttributeLook look);
 
 // The entry of the xterm 256-colour palette closest to rgb; only 16-255, whose colours are
 // fixed, unlike the first sixteen, which every terminal themes differently.
-int Nearest256(pc::bios::Rgb rgb);
+int Nearest256(host::text::Rgb rgb);
 
 // Appends the SGR parameters that select a VGA colour (0-15) as foreground or background.
 void AppendColourParameters(ColourDepth depth, int vgaColour, bool background, std::string& out);

@@ -9,7 +9,7 @@
 #include "host/terminal/colours.h"
 #include "host/terminal/cursor_moves.h"
 #include "host/terminal/left_rows.h"
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 #include "pc/bios/video.h"
 
 namespace host::terminal {
@@ -65,7 +65,7 @@ class Painter : public pc::bios::VideoWatcher {
   struct Shown {
     bool known = false;
     uint8_t glyph = ' ';
-    pc::bios::AttributeLook look;
+    host::text::AttributeLook look;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
   // One row to paint, and which of its cells are the PC's.
@@ -116,7 +116,7 @@ class Painter : public pc::bios::VideoWatcher {
   LeftRows left_{kScrollbackRowsPerFrame};
   bool eraseTerminal_ = false;
   bool defaultColours_ = false;
-  std::optional<pc::bios::AttributeLook> selected_;
+  std::optional<host::text::AttributeLook> selected_;
   std::optional<CursorPosition> cursor_;
 };
 

@@ -28,6 +28,13 @@ constexpr int kMaxRows = 255;
 
 bool IsTextMode(uint8_t mode);
 
+// The columns [begin, end) of one row.
+struct Span {
+  uint8_t begin = 0;
+  uint8_t end = 0;
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
 class Video;
 
 // What a front end learns beside the cells, each just before it happens: the top row
@@ -42,9 +49,11 @@ class VideoWatcher {
   ~VideoWatcher() = default;
 };
 
-// The text screen: video memory as cells, and the cursor as the BIOS records it. Each cell
-// also carries a mark set by every write, so that a front end that cannot read its own
-// screen knows which cells the program has given a value.
+// The text screen: video memory as cells, and the cursor as the BIOS records it. Beside the
+// cells it keeps a damage record, the spans of each row that writes have given a value, so
+// that a front end that cannot read its own screen knows which cells the program wrote.
+// A run of glyphs written at the cursor, each stepping it right, is one open span that
+// closes when the cursor moves otherwise, so that the glyph path stores only the cell.
 class Video {
  public:
   Video(int columns, int rows, uint8_t mode);
@@ -60,19 +69,22 @@ class Video {
   int CursorRow() const { return bda_.cursorRow; }
   int CursorColumn() const { return bda_.cursorColumn; }
   void SetCursor(int row, int column);
-  // One column right, for a writer that has checked the column is not the last.
-  void StepCursorRight() { ++bda_.cursorColumn; }
+  // Writes the cell at the cursor and moves the cursor one column right, for a writer that
+  // has checked the column is not the last.
+  void PutAtCursorAndStep(Cell cell) {
+    cells_[Index(bda_.cursorRow, bda_.cursorColumn)] = cell;
+    ++bda_.cursorColumn;
+  }
 
   Cell At(int row, int column) const { return cells_[Index(row, column)]; }
   void Put(int row, int column, Cell cell) {
-    size_t index = Index(row, column);
-    cells_[index] = cell;
-    written_[index] = 1;
+    cells_[Index(row, column)] = cell;
+    MarkWritten(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
   }
+  // The glyph only; the cell keeps its attribute.
   void PutCharacter(int row, int column, uint8_t character) {
-    size_t index = Index(row, column);
-    cells_[index].character = character;
-    written_[index] = 1;
+    cells_[Index(row, column)].character = character;
+    MarkWritten(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
   }
   std::span<const Cell> Cells() const { return cells_; }
   std::span<const Cell> Row(int row) const;
@@ -87,10 +99,10 @@ class Video {
   // One watcher at a time, or none; it must outlive the screen or be taken away first.
   void Watch(VideoWatcher* watcher) { watcher_ = watcher; }
 
-  // Whether the cell has been written since the screen was made or the marks were last
-  // forgotten; a mode set writes every cell and a scroll moves the marks with the rows.
-  bool Written(int row, int column) const { return written_[Index(row, column)] != 0; }
-  // Clears every mark, once the start screen has been loaded.
+  // Whether the cell has been written since the screen was made or the record was last
+  // forgotten; a mode set writes every cell and a scroll moves the record with the rows.
+  bool Written(int row, int column) const;
+  // Clears the damage record, once the start screen has been loaded.
   void ForgetWrites();
 
   // int 10h function 0Eh: glyph only (the cell keeps its attribute), CR, LF, BS and BEL act;
@@ -103,12 +115,20 @@ class Video {
     return static_cast<size_t>(row) * bda_.columns + static_cast<size_t>(column);
   }
   void AdvanceRowTeletype();
+  // Every cursor move other than PutAtCursorAndStep goes through here: it closes the open
+  // span where the cursor stands and opens an empty one at the new place.
+  void MoveCursor(int row, int column);
+  void CloseRun();
+  void MarkWritten(int row, Span span);
+  void MarkAllWritten();
 
   BiosDataArea bda_;
   int configuredColumns_;
   std::vector<Cell> cells_;
-  // One byte per cell beside `cells_`, so that the glyph path adds a single store.
-  std::vector<uint8_t> written_;
+  // For each row its written spans, sorted, apart and not touching.
+  std::vector<std::vector<Span>> written_;
+  // The open span runs from here to the cursor on the cursor's row.
+  uint8_t runStart_ = 0;
   int scrollCount_ = 0;
   VideoWatcher* watcher_ = nullptr;
 };

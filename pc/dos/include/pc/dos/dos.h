@@ -12,9 +12,9 @@
 #include "pc/bios/keyboard.h"
 #include "pc/bios/memory.h"
 #include "pc/bios/video.h"
+#include "pc/dos/console_sink.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/host_file.h"
-#include "pc/dos/host_names.h"
 #include "pc/dos/interrupts.h"
 #include "pc/dos/registers.h"
 
@@ -29,18 +29,30 @@ struct ProcessEnded {
   int exitCode;
 };
 
-// Failures DOS is told to meet, each the n-th of its kind in the run, counted from 1.
+// Failures the host's files are told to meet, each the n-th of its kind in the run, counted
+// from 1: an open request, a read of a host file.
 struct DosFaults {
   std::optional<uint64_t> openAt;
   std::optional<uint64_t> readAt;
-  std::optional<uint64_t> outputWriteAt;
 };
 
 struct DosSetup {
   std::filesystem::path filesFolder = ".";
   // Standard output redirected to this sink; null means the console device.
   std::unique_ptr<OutputSink> standardOutput;
+  // Display output to the console goes through this sink instead, when one is given: a
+  // machine that makes output fail on cue passes the bytes on to the console from there.
+  std::unique_ptr<OutputSink> consoleOutput;
   DosFaults faults;
+  // Host files present every line feed that follows no carriage return as CR LF.
+  bool lfAsCrLf = false;
+};
+
+// A read the host failed (not an injected fault): which file, after how many of its bytes.
+struct ReadFailure {
+  std::string name;
+  uint64_t bytesBefore = 0;
+  int hostError = 0;
 };
 
 constexpr int kHandles = 20;
@@ -63,14 +75,15 @@ class Dos {
   void Install();
   // Builds the program segment prefix with its command tail and the standard handles.
   void CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arguments);
-  uint16_t PspSegment() const { return pspSegment_; }
 
   void Dispatch(Registers& regs);
+  // Where interrupt 21h's vector points, with this DOS as its context.
+  static void Entry(void* dos, Registers& regs);
 
   // An entry of the open-file table that handles point at.
   struct OpenFile;
 
-  void SetBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
+  void SetBellHook(std::function<void()> hook) { console_.SetBellHook(std::move(hook)); }
   // Runs while a read waits on a pipe or device with nothing to give yet; DOS itself then
   // looks for Ctrl-C, so that a typed Ctrl-C ends the wait.
   void SetReadWaitHook(std::function<void()> hook) { readWaitHook_ = std::move(hook); }
@@ -83,6 +96,8 @@ class Dos {
   void FlushStandardOutput();
   // Closes every handle of the process, as its end does.
   void CloseAllHandles();
+  // The first read of the run that the host failed, if any.
+  const std::optional<ReadFailure>& FirstReadFailure() const { return readFailure_; }
 
  private:
   using Handler = void (Dos::*)(Registers&);
@@ -91,7 +106,8 @@ class Dos {
 
   void Encode(Registers& regs, ServiceResult result);
   void UnsupportedFunction(Registers& regs);
-  void DisplayOutput(Registers& regs);
+  // Inlined into Dispatch, the one place that calls it.
+  [[gnu::always_inline]] inline void DisplayOutput(Registers& regs);
   void OpenExisting(Registers& regs);
   void CloseHandle(Registers& regs);
   void ReadHandle(Registers& regs);
@@ -103,6 +119,7 @@ class Dos {
   ServiceResult OpenResolved(OpenFile& file, const std::string& name, AccessCode access);
   ServiceResult Close(uint16_t handle);
   ServiceResult Read(uint16_t handle, std::span<uint8_t> into);
+  HostIo ReadHost(OpenFile& file, std::span<uint8_t> into);
   ServiceResult Write(uint16_t handle, std::span<const uint8_t> bytes);
 
   OpenFile* FileOf(uint16_t handle);
@@ -114,12 +131,15 @@ class Dos {
   ServiceResult FailHostIo(const HostIo& io, bool writing);
 
   void CheckCtrlC();
+  [[gnu::noinline]] void DisplayOutputAttended(Registers& regs);
+  [[gnu::always_inline]] inline void PutDisplayByte(uint8_t byte);
   void WhileReadWaits();
   void PutStandardOutput(uint8_t byte);
   // The body of PutStandardOutput, inlined into DisplayOutput where nearly every byte comes.
   [[gnu::always_inline]] inline void PutStandardOutputInline(uint8_t byte);
   void PutTab();
   void PutOtherOutput(OpenFile& out, uint8_t byte);
+  void PutSink(OutputSink& sink, uint8_t byte);
   void PutConsole(uint8_t byte);
   // Handle 1 changes only through open, close and the process's start and end.
   void RefreshStandardOutput();
@@ -135,21 +155,20 @@ class Dos {
   DosSetup setup_;
   uint16_t pspSegment_ = 0;
   std::vector<std::unique_ptr<OpenFile>> openFiles_;
-  std::function<void()> bellHook_;
   std::function<void()> readWaitHook_;
   std::function<uint64_t(uint64_t)> outputWatch_;
   uint64_t outputWatchAt_ = 0;
   uint64_t outputRequests_ = 0;
-  uint64_t openRequests_ = 0;
-  uint64_t fileReads_ = 0;
-  uint64_t outputBytes_ = 0;
-  uint64_t outputFaultAt_ = 0;  // 0: no fault, since the count starts at 1
+  ConsoleSink console_;
+  FaultCue openCue_;
+  FaultCue readCue_;
   OpenFile* standardOutput_ = nullptr;
   // The ANSI driver while handle 1 is the console, else null: the one test a byte then needs.
   ansi::AnsiDriver* consoleDriver_ = nullptr;
   uint8_t column_ = 0;
   std::string consoleLine_;
   size_t consoleLinePos_ = 0;
+  std::optional<ReadFailure> readFailure_;
 };
 
 }  // namespace pc::dos

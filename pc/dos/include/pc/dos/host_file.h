@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,20 @@ struct HostIo {
   bool failed = false;
   bool critical = false;
   CriticalError criticalError = CriticalError::GeneralFailure;
+  int hostError = 0;  // the host's errno, when the host failed the operation
+};
+
+// Counts the requests of one kind over a run and tells when the one planned to fail comes,
+// the n-th counted from 1; without a plan none does.
+class FaultCue {
+ public:
+  explicit FaultCue(std::optional<uint64_t> at = std::nullopt) : at_(at.value_or(0)) {}
+  // Counts one request; true when it is the planned one.
+  bool Due() { return ++count_ == at_; }
+
+ private:
+  uint64_t at_;
+  uint64_t count_ = 0;
 };
 
 // A host file opened by DOS. Reads come from a large host-side chunk, so that the program's
@@ -31,8 +46,10 @@ class HostFile {
   // The most one host read asks for.
   static constexpr size_t kChunk = 64 * 1024;
 
+  // Every read of the file counts on `readCue`, when given, and the due one fails as a
+  // device's read fault.
   static std::unique_ptr<HostFile> Open(const std::filesystem::path& path, AccessCode access,
-                                        HostIo& status);
+                                        HostIo& status, FaultCue* readCue = nullptr);
   ~HostFile();
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
@@ -43,20 +60,28 @@ class HostFile {
   HostIo Read(std::span<uint8_t> into, const std::function<void()>& whileWaiting = {});
   HostIo Write(std::span<const uint8_t> bytes);
   bool CanRead() const { return access_ != AccessCode::Write; }
+  // Bytes the host has given so far; every one of them has been handed out or is in the chunk.
+  uint64_t BytesRead() const { return bytesRead_; }
   bool CanWrite() const { return access_ != AccessCode::Read; }
 
  private:
   void WaitReadable(const std::function<void()>& whileWaiting) const;
-  HostFile(int descriptor, AccessCode access, bool regular, size_t chunkSize)
-      : descriptor_(descriptor), access_(access), regular_(regular), chunkSize_(chunkSize) {}
+  HostFile(int descriptor, AccessCode access, bool regular, size_t chunkSize, FaultCue* readCue)
+      : descriptor_(descriptor),
+        access_(access),
+        regular_(regular),
+        chunkSize_(chunkSize),
+        readCue_(readCue) {}
   int descriptor_;
   AccessCode access_;
   // A short read of a regular file is its end for now; a pipe may still bring more.
   bool regular_;
   size_t chunkSize_;
+  FaultCue* readCue_;
   std::unique_ptr<uint8_t[]> chunk_;  // not cleared: a read overwrites what it hands out
   size_t chunkPos_ = 0;
   size_t chunkEnd_ = 0;
+  uint64_t bytesRead_ = 0;
 };
 
 // Redirected standard output: bytes are gathered and handed to the host in large writes.

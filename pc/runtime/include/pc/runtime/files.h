@@ -11,6 +11,7 @@ class Runtime;
 struct TextFile;
 
 constexpr uint16_t kTextBufferSize = 128;
+// The most characters of a name that reach a file open; a file variable keeps no more.
 constexpr size_t kMaxFileName = 79;
 
 enum class OpenState : uint16_t {

@@ -73,7 +73,6 @@ class Runtime {
   dos::InterruptVector GetIntVec(uint8_t number) const;
   void SetIntVec(uint8_t number, dos::InterruptVector vector);
 
-  bios::Memory& Memory() { return memory_; }
   uint16_t DataSegment() const { return dataSegment_; }
   // Reserves bytes in the data segment; the program's variables never move.
   uint16_t AllocateData(uint16_t size);
@@ -81,9 +80,9 @@ class Runtime {
   // A DOS request through interrupt 21h that records a failure as the pending file error,
   // as 150 plus the critical-error number when interrupt 24h failed it. False on failure.
   bool DosCall(dos::Registers& regs);
-  // Copies a name, cut to 79 characters, and its zero byte into the data segment for a DOS
-  // request; gives the offset.
-  uint16_t PlaceName(std::string_view name);
+  // Copies a file variable's name and its zero byte into the data segment for a DOS request;
+  // gives the offset.
+  uint16_t PlaceName(const FileVariableName& name);
 
  private:
   static constexpr uint8_t kCarriageReturn = 0x0D;

@@ -1,9 +1,9 @@
-#include "pc/bios/glyphs.h"
+#include "host/text/glyphs.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace pc::bios {
+namespace host::text {
 
 namespace {
 
@@ -177,4 +177,4 @@ const std::array<Rgb, 16>& VgaPalette() {
   return kVga;
 }
 
-}  // namespace pc::bios
+}  // namespace host::text

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace pc::bios {
+namespace host::text {
 
 // The scan codes of a US keyboard, as the BIOS stores them beside the character codes.
 
@@ -18,4 +18,4 @@ std::optional<uint8_t> UsScanCode(uint8_t character);
 // codes of their own (78h-83h); the rest give their key's scan code.
 uint8_t UsAltScan(uint8_t character);
 
-}  // namespace pc::bios
+}  // namespace host::text

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc::bios {
+namespace host::text {
 
 // The PC's character generator and text palette, for every front end that shows cells.
 
@@ -64,4 +64,4 @@ constexpr AttributeLook LookOf(uint8_t attribute, bool brightBackgrounds) {
   return look;
 }
 
-}  // namespace pc::bios
+}  // namespace host::text

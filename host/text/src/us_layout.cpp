@@ -1,8 +1,8 @@
-#include "pc/bios/us_layout.h"
+#include "host/text/us_layout.h"
 
 #include <array>
 
-namespace pc::bios {
+namespace host::text {
 
 namespace {
 
@@ -55,4 +55,4 @@ uint8_t UsAltScan(uint8_t character) {
   return UsPrintableScan(character);
 }
 
-}  // namespace pc::bios
+}  // namespace host::text
