@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -45,6 +46,7 @@ The PC:
   --columns N            screen columns, 1-255 (headless only; default 80)
   --mode HH              video mode at start, in hex (default 03)
   --no-ansi              no ANSI driver: DOS writes through the BIOS teletype
+  --lf-as-crlf           files show every LF that follows no CR as CR LF
   --bright-backgrounds   the blink bit as a bright background
   --bps N                pace output as a line of N bits per second (terminal only)
   --start-screen FILE    the start screen and cursor, in the cells form (headless only)
@@ -78,9 +80,9 @@ Screens:
   --help                 this text
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
-error; 74 when a screen could not be written, or the font or the --sauce-info file read;
-2 when the terminal cannot be used; 70 for a failure inside the command. --sauce-info:
-0 with a record, 1 without.
+error; 74 when a screen could not be written, the font or the --sauce-info file read, or
+the host failed a read of a file; 2 when the terminal cannot be used; 70 for a failure
+inside the command. --sauce-info: 0 with a record, 1 without.
 )";
 
 using host::options::PcOptions;
@@ -112,6 +114,16 @@ int OpenStdoutFile(const std::string& file) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw UsageError{"--stdout: cannot create '" + file + "': " + std::strerror(errno)};
   return fd;
+}
+
+// Reads the font before the run, so that a font that cannot be used ends it before it starts.
+void TakePictureSettings(const PcOptions& options, host::headless::HeadlessOptions& headless) {
+  if (!options.outFolder) {
+    throw UsageError{"--snapshot png needs --out DIR: each screen is a picture file of its own"};
+  }
+  headless.font = std::make_shared<const host::picture::Font>(host::picture::LoadFont(
+      options.font ? std::optional<std::filesystem::path>(*options.font) : std::nullopt));
+  headless.cellWidth = options.cellWidth.value_or(8);
 }
 
 int RunHeadless(PcOptions& options) {
@@ -148,6 +160,8 @@ int RunHeadless(PcOptions& options) {
   headless.programName = std::string(kProgram);
   headless.brightBackgrounds = options.brightBackgrounds;
   headless.format = host::headless::SnapshotFormatNamed(options.snapshot.value_or("text")).value();
+  if (headless.format == host::headless::SnapshotFormat::Png)
+    TakePictureSettings(options, headless);
   if (options.outFolder) {
     std::error_code ec;
     std::filesystem::create_directories(*options.outFolder, ec);
@@ -155,14 +169,6 @@ int RunHeadless(PcOptions& options) {
       throw UsageError{"--out: cannot make the folder '" + *options.outFolder + "'"};
     }
     headless.outFolder = *options.outFolder;
-  }
-  if (headless.format == host::headless::SnapshotFormat::Png) {
-    if (!headless.outFolder) {
-      throw UsageError{"--snapshot png needs --out DIR: each screen is a picture file of its own"};
-    }
-    headless.font = std::make_shared<const host::picture::Font>(host::picture::LoadFont(
-        options.font ? std::optional<std::filesystem::path>(*options.font) : std::nullopt));
-    headless.cellWidth = options.cellWidth.value_or(8);
   }
   if (options.keys) {
     config.keys = Keys("--keys", *options.keys);
@@ -216,6 +222,8 @@ int PrintSauceInfo(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed output is a failed write, reported with its status, not a death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     PcOptions options = Parse(argc, argv);
     if (options.help) {

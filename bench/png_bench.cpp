@@ -97,6 +97,7 @@ bool RunQuietly(const std::vector<std::string>& command) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
     std::vector<Art> art;
+    art.reserve(files.size());
     for (const auto& file : files) art.push_back({file, ScreensOf(file)});
     const auto font = host::picture::LoadFont(std::nullopt);
     ReportPictures(art, font, minSeconds);

@@ -59,10 +59,8 @@ class CountingHost : public pc::machine::Host {
     ++pauses_;
     machine.Keyboard().Push({' ', 0x39});
   }
-  void Frame(pc::machine::Machine& machine) {
-    painter_.Scroll(machine.Video().TakeScrollCount(), out_);
-    painter_.Paint(machine.Video(), out_);
-  }
+  void Attach(pc::machine::Machine& machine) { machine.Video().Watch(&painter_); }
+  void Frame(pc::machine::Machine& machine) { painter_.Paint(machine.Video(), out_); }
   size_t Bytes() const { return out_.size(); }
   int Pages() const { return pauses_ + 1; }
 
@@ -78,6 +76,7 @@ CountingHost Paint(const std::filesystem::path& file, ColourDepth depth) {
   config.arguments = {file.filename().string()};
   CountingHost host(depth);
   pc::machine::Machine machine(std::move(config));
+  host.Attach(machine);
   machine.Run(viewer::VuepageMain, &host);
   host.Frame(machine);
   return host;
@@ -127,6 +126,7 @@ PtyRun StartOnPty(const std::string& binary, const std::filesystem::path& file) 
   if (run.child == 0) {
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("COLORTERM", "truecolor", 1);
+    setenv("TERM", "xterm-256color", 1);
     execl(binary.c_str(), binary.c_str(), file.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

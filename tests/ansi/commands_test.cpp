@@ -1,12 +1,11 @@
-// Cursor, erase, save/restore, mode and attribute commands.
+// Cursor moves, line wrap, mode and attribute commands; the screens that erase and
+// save/restore leave are screen cases.
 #include <gtest/gtest.h>
 
 #include "screen.h"
 
 namespace pc::ansi::testing {
 namespace {
-
-using bios::Cell;
 
 struct MoveCase {
   const char* name;
@@ -50,41 +49,6 @@ TEST_P(MoveTest, StopsAtScreenEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Driver, MoveTest, ::testing::ValuesIn(kMoveCases), CaseName{});
-
-TEST(Position, RowLimitIsTheRealRowCount) {
-  Screen screen(80, 50);
-  screen.Write(Csi("50;1H"));
-  EXPECT_EQ(screen.Cursor(), (Position{49, 0}));
-  screen.Write(Csi("51;3H"));
-  EXPECT_EQ(screen.Cursor(), (Position{49, 0}));
-}
-
-TEST(Erase, DisplayBecomesSpacesInAttributeAndCursorGoesHome) {
-  Screen screen;
-  screen.Write("some text\r\nmore" + Csi("1;37;44m") + Csi("6;6H") + Csi("1J"));
-  EXPECT_EQ(screen.driver.Attribute(), 0x1F);
-  EXPECT_EQ(Uniform(screen.video.Cells()), (Cell{' ', 0x1F}));
-  EXPECT_EQ(screen.Cursor(), (Position{0, 0}));
-}
-
-TEST(Erase, LineClearsFromCursorToRowEndInAttribute) {
-  Screen screen;
-  screen.Write(Csi("4;1H") + "0123456789\r\nnext" + Csi("44m") + Csi("4;6H") + Csi("2K"));
-  EXPECT_EQ(screen.Text(), (std::vector<std::string>{"", "", "", "01234", "next"}));
-  EXPECT_EQ(screen.video.At(3, 4), (Cell{'4', 0x07}));
-  EXPECT_EQ(Uniform(screen.video.Row(3).subspan(5)), (Cell{' ', 0x17}));
-  EXPECT_EQ(screen.Cursor(), (Position{3, 5}));
-}
-
-TEST(SavedPosition, RestoresTheOneSlotStartingAtHome) {
-  Screen screen;
-  screen.Write(Csi("5;5H") + Csi("u"));
-  EXPECT_EQ(screen.Cursor(), (Position{0, 0}));
-  screen.Write(Csi("5;10H") + Csi("s") + Csi("20;20H") + Csi("u"));
-  EXPECT_EQ(screen.Cursor(), (Position{4, 9}));
-  screen.Write(Csi("7;7H") + Csi("s") + Csi("H") + Csi("u"));
-  EXPECT_EQ(screen.Cursor(), (Position{6, 6}));
-}
 
 TEST(SavedPosition, RestoreIsClampedAfterScreenNarrows) {
   Screen screen;

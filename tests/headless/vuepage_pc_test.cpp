@@ -27,16 +27,22 @@ struct CommandRun {
 };
 
 // Runs vuepage-pc with the arguments in `folder` (its current directory), standard input
-// from /dev/null, standard output and error into files.
-CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments) {
+// from /dev/null, standard output and error into files, or standard output onto
+// `outputFd` when one is given.
+CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
+                      int outputFd = -1) {
   const std::string binary = VUEPAGE_BINARY_DIR "/apps/vuepage-pc";
   const std::string outFile = (folder.Path() / ".out").string();
   const std::string errFile = (folder.Path() / ".err").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  if (outputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
@@ -266,7 +272,7 @@ TEST(VuepagePc, ABadFontEndsTheRunBeforeItStarts) {
   EXPECT_NE(run.err.find("vuepage-pc: font 'bad.psf': the header declares 256 glyphs"),
             std::string::npos)
       << run.err;
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-01.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots"));
 }
 
 TEST(VuepagePc, StartScreenAndRedirectedOutput) {
@@ -321,6 +327,53 @@ TEST(VuepagePc, UsageErrors) {
   CommandRun dashed = RunCommand(folder, {"--keys", "", "--", "--help"});
   EXPECT_EQ(dashed.status, 0) << dashed.err;
   EXPECT_NE(dashed.out.find("Bad or Missing Filename."), std::string::npos);
+}
+
+// A real read error of the host file keeps the program's own ending on the screens and is
+// reported after them with status 74; an injected one keeps the program's exit code.
+TEST(VuepagePc, HostReadErrorsAreReported) {
+  TempFolder folder;
+  CommandRun real = RunCommand(folder, {"--snapshot", "text", "/proc/self/mem"});
+  EXPECT_EQ(real.status, 74);
+  EXPECT_EQ(real.err, "vuepage-pc: /proc/self/mem: read error after 0 bytes: Input/output error\n");
+  EXPECT_EQ(Screens(real.out).size(), 1u);
+
+  folder.Write("THIRTY.TXT", Lines(1, 30));
+  CommandRun injected =
+      RunCommand(folder, {"--fail-read", "1", "--snapshot", "text", "THIRTY.TXT"});
+  EXPECT_EQ(injected.status, 0) << injected.err;
+  EXPECT_EQ(injected.err, "");
+}
+
+// A reader that has gone, as after `| head -c1`, is a failed write with its status.
+TEST(VuepagePc, AClosedOutputIsAWriteFailure) {
+  TempFolder folder;
+  folder.Write("THIRTY.TXT", Lines(1, 30));
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  close(pipeFds[0]);
+  CommandRun run =
+      RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"}, pipeFds[1]);
+  close(pipeFds[1]);
+  EXPECT_EQ(run.status, 74);
+  EXPECT_NE(run.err.find("cannot write screen 1"), std::string::npos) << run.err;
+}
+
+TEST(VuepagePc, LfAsCrLfPagesLikeTheCrLfTwin) {
+  TempFolder folder;
+  std::string crLf = Lines(1, 30);
+  std::string lf;
+  for (char c : crLf) {
+    if (c != '\r') lf += c;
+  }
+  folder.Write("CRLF.TXT", crLf);
+  folder.Write("LF.TXT", lf);
+  CommandRun twin = RunCommand(folder, {"--keys", "SPACE", "CRLF.TXT"});
+  CommandRun converted = RunCommand(folder, {"--lf-as-crlf", "--keys", "SPACE", "LF.TXT"});
+  CommandRun plain = RunCommand(folder, {"--keys", "SPACE", "LF.TXT"});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(converted.out, twin.out);
+  EXPECT_NE(plain.out, twin.out);
 }
 
 }  // namespace

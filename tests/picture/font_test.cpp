@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,17 +150,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TooFewGlyphs", Psf2Header(128, 16, 8), "128 glyphs, fewer than"},
         BadCase{"WideGlyphs", Psf2Header(256, 16, 16), "16 pixels wide"},
         BadCase{"NoRows", std::string{0x36, 0x04, 0x00, 0x00}, "0 rows high"},
-        BadCase{"TooManyRows", std::string{0x36, 0x04, 0x00, 33} + std::string(256 * 33, '\0'),
+        BadCase{"TooManyRows",
+                std::string{0x36, 0x04, 0x00, 33} + std::string(size_t{256} * 33, '\0'),
                 "33 rows high"},
-        BadCase{"TableCutShort", std::string{0x36, 0x04, 0x02, 8} + std::string(256 * 8, '\0'),
+        BadCase{"TableCutShort",
+                std::string{0x36, 0x04, 0x02, 8} + std::string(size_t{256} * 8, '\0'),
                 "Unicode table is cut short"},
-        BadCase{"BadGzip", std::string{'\x1F', '\x8B', 0x08, 0x00} + std::string(64, '\x55'), ""},
-        BadCase{"TruncatedGzip", Gzipped(kGoodPsf1).substr(0, 300), ""},
+        BadCase{"BadGzip", std::string{'\x1F', '\x8B', 0x08, 0x00} + std::string(64, '\x55'),
+                "the gzip data is damaged"},
+        BadCase{"TruncatedGzip", Gzipped(kGoodPsf1).substr(0, 300), "the gzip data is cut short"},
         BadCase{"TooLong", std::string(kMaxFontFileBytes + 1, '\0'), "longer than"}),
     [](const auto& test) { return test.param.name; });
 
-TEST(FontFiles, AMissingFileIsNamed) {
-  EXPECT_THROW(LoadFont("no/such/font.psf"), FontError);
+TEST(FontFiles, OnlyRegularFilesAreRead) {
+  TempFolder folder;
+  const auto fifo = folder.Path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::filesystem::path file;
+    std::string says;
+  };
+  for (const auto& c :
+       {Case{"no/such/font.psf", "No such file"}, Case{folder.Path(), "a folder, not a font file"},
+        Case{fifo, "not a regular file"}}) {
+    try {
+      LoadFont(c.file);
+      ADD_FAILURE() << c.file << " loaded";
+    } catch (const FontError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+    }
+  }
 }
 
 TEST(VgaFont, EveryHeightIsFoundInTheBiosImage) {

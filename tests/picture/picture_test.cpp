@@ -13,8 +13,8 @@
 namespace host::picture {
 namespace {
 
-using pc::bios::Cell;
 using host::text::Rgb;
+using pc::bios::Cell;
 
 // A PNG read back with the same library, one RGB triple per pixel.
 struct Decoded {
@@ -50,9 +50,12 @@ Decoded Decode(const std::string& png) {
 struct Screen {
   int columns = 80;
   int rows = 25;
-  std::vector<Cell> cells = std::vector<Cell>(80 * 25);
+  std::vector<Cell> cells = std::vector<Cell>(size_t{80} * 25);
 
-  Cell& At(int row, int column) { return cells[static_cast<size_t>(row * columns + column)]; }
+  Cell& At(int row, int column) {
+    return cells[static_cast<size_t>(row) * static_cast<size_t>(columns) +
+                 static_cast<size_t>(column)];
+  }
 };
 
 Decoded Render(const Screen& screen, const Font& font, PictureStyle style = {}) {

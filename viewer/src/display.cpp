@@ -7,7 +7,7 @@ namespace viewer {
 namespace {
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kEscape = 27;
-constexpr uint8_t kDisplayOutput = 0x02;
+constexpr uint16_t kDisplayOutput = 0x02;
 }  // namespace
 
 // A fetch that failed outside the end-of-file test leaves the reader answering as if more
@@ -37,14 +37,19 @@ void Program::ShowFile() {
   runtime_.Halt(kExitNormal);
 }
 
+// A file's characters go to DOS, one request each, so that an ANSI driver on the console
+// sees every byte and acts on the escape sequences, and a redirection of standard output
+// receives them; a line feed goes through the console library, which writes straight to the
+// screen at the same BIOS cursor but passes neither DOS nor the driver. So DOS's column
+// counter never sees a line end (tab stops drift after the first line), and a bare line feed
+// steps down in the same column.
 void Program::PutFileChar(uint8_t ch) {
   if (ch == kLineFeed) {
     runtime_.Write(runtime_.Output(), ch, 0);
     return;
   }
-  pc::dos::Registers regs;
-  pc::dos::SetHigh(regs.ax, kDisplayOutput);
-  pc::dos::SetLow(regs.dx, ch);
+  regs.ax = kDisplayOutput << 8;
+  regs.dx = ch;
   runtime_.Intr(0x21, regs);
 }
 

@@ -5,7 +5,9 @@
 
 namespace viewer {
 
-void VuepageMain(pc::runtime::Runtime& runtime, pc::crt::Crt& crt) { Program(runtime, crt).Run(); }
+void VuepageMain(pc::runtime::Runtime& runtime, pc::crt::Crt& crt) {
+  Program(runtime, crt).Run();
+}
 
 void Program::Run() {
   runtime_.Start();

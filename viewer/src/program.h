@@ -4,6 +4,7 @@
 
 #include "fileutil/file_name_text.h"
 #include "pc/crt/crt.h"
+#include "pc/dos/registers.h"
 #include "pc/runtime/runtime.h"
 
 namespace viewer {
@@ -29,6 +30,8 @@ class Program {
   int16_t lineCount = 0;
   pc::runtime::TextFile viewFile;
   uint8_t currentChar = 0;
+  // The register record for DOS requests, kept between them as a program's registers are.
+  pc::dos::Registers regs;
 };
 
 }  // namespace viewer

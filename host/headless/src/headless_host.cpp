@@ -1,6 +1,7 @@
 #include "host/headless/headless_host.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 
@@ -64,6 +65,11 @@ HeadlessResult RunHeadless(const HeadlessOptions& options, pc::machine::MachineC
     err << options.programName << ": out of keys at key wait " << host.KeyWaits()
         << " (give the answers with --keys)\n";
     result.status = kOutOfKeysStatus;
+  }
+  if (const auto& failure = result.outcome.readError) {
+    err << options.programName << ": " << failure->name << ": read error after "
+        << failure->bytesBefore << " bytes: " << std::strerror(failure->error) << '\n';
+    result.status = kReadErrorStatus;
   }
   if (!host.Error().empty()) {
     err << options.programName << ": " << host.Error() << '\n';

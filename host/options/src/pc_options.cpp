@@ -73,6 +73,7 @@ constexpr std::array kOptions{
                  o.videoModeGiven = true;
                }},
     OptionSpec{"--no-ansi", false, [](PcOptions& o, auto, auto) { o.config.ansiDriver = false; }},
+    OptionSpec{"--lf-as-crlf", false, [](PcOptions& o, auto, auto) { o.config.lfAsCrLf = true; }},
     OptionSpec{"--bright-backgrounds", false,
                [](PcOptions& o, auto, auto) { o.brightBackgrounds = true; }},
     OptionSpec{"--bps", true,

@@ -9,7 +9,7 @@
 namespace host::picture {
 
 std::string EncodePng(const Picture& picture) {
-  std::array<uint8_t, 16 * 3> colourMap{};
+  std::array<uint8_t, size_t{16} * 3> colourMap{};
   const auto& palette = host::text::VgaPalette();
   for (size_t i = 0; i < palette.size(); ++i) {
     colourMap[i * 3] = palette[i].red;

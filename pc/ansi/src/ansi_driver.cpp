@@ -24,6 +24,10 @@ const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::kCo
 
 AnsiDriver::AnsiDriver(bios::Video& video) : video_(video) {}
 
+void AnsiDriver::Step(uint8_t byte) {
+  (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
+}
+
 void AnsiDriver::Text(uint8_t byte) {
   if (byte >= 0x20) {
     Glyph(byte);

@@ -31,14 +31,6 @@ const std::array<AnsiDriver::Handler, 0x80> AnsiDriver::kSequenceHandlers = [] {
   return table;
 }();
 
-void AnsiDriver::Digit(uint8_t byte) {
-  parameters_[last_] = static_cast<uint8_t>(parameters_[last_] * 10 + (byte - '0'));
-}
-
-void AnsiDriver::NextParameter(uint8_t) {
-  parameters_[++last_] = 0;
-}
-
 void AnsiDriver::Ignore(uint8_t) {}
 
 void AnsiDriver::OpenQuote(uint8_t byte) {

@@ -1,6 +1,8 @@
 #include "pc/bios/video.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 namespace pc::bios {
@@ -12,6 +14,17 @@ bool IsTextMode(uint8_t mode) {
 namespace {
 int ColumnsForMode(uint8_t mode, int configured) {
   return mode <= 1 ? 40 : configured;
+}
+
+// Copies what is filled already onto what follows, doubling each time: a few block copies
+// instead of a store per cell.
+void FillCells(std::span<Cell> cells, Cell cell) {
+  if (cells.empty()) return;
+  cells[0] = cell;
+  for (size_t done = 1; done < cells.size(); done *= 2) {
+    size_t count = std::min(done, cells.size() - done);
+    std::memcpy(cells.data() + done, cells.data(), count * sizeof(Cell));
+  }
 }
 }  // namespace
 
@@ -25,6 +38,7 @@ Video::Video(int columns, int rows, uint8_t mode)
 }
 
 void Video::SetMode(uint8_t mode) {
+  if (watcher_) watcher_->BeforeClear(*this);
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
@@ -52,6 +66,11 @@ void Video::CloseRun() {
 
 void Video::MarkWritten(int row, Span span) {
   auto& spans = written_[static_cast<size_t>(row)];
+  // Most spans land on a row already written whole, or extend the row's last span.
+  if (!spans.empty() && spans.back().begin <= span.begin && span.begin <= spans.back().end) {
+    spans.back().end = std::max(spans.back().end, span.end);
+    return;
+  }
   // The spans that overlap or touch the new one merge into it.
   auto first =
       std::find_if(spans.begin(), spans.end(), [&](const Span& s) { return s.end >= span.begin; });
@@ -86,7 +105,8 @@ std::span<const Cell> Video::Row(int row) const {
 }
 
 void Video::Fill(Cell cell) {
-  std::fill(cells_.begin(), cells_.end(), cell);
+  if (watcher_) watcher_->BeforeClear(*this);
+  FillCells(cells_, cell);
   runStart_ = bda_.cursorColumn;
   MarkAllWritten();
 }
@@ -94,18 +114,23 @@ void Video::Fill(Cell cell) {
 void Video::FillRow(int row, int fromColumn, Cell cell) {
   auto begin = static_cast<std::ptrdiff_t>(Index(row, fromColumn));
   auto end = static_cast<std::ptrdiff_t>(Index(row, 0) + Columns());
-  std::fill(cells_.begin() + begin, cells_.begin() + end, cell);
+  FillCells(
+      std::span<Cell>(cells_).subspan(static_cast<size_t>(begin), static_cast<size_t>(end - begin)),
+      cell);
   MarkWritten(row, {static_cast<uint8_t>(fromColumn), static_cast<uint8_t>(Columns())});
+  if (watcher_) watcher_->RowCleared(row);
 }
 
 void Video::ScrollUp(Cell fill) {
+  if (watcher_) watcher_->BeforeScroll(*this);
   CloseRun();
   auto width = static_cast<std::ptrdiff_t>(Columns());
   std::copy(cells_.begin() + width, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - width, cells_.end(), fill);
+  FillCells(std::span<Cell>(cells_).last(static_cast<size_t>(width)), fill);
   std::rotate(written_.begin(), written_.begin() + 1, written_.end());
   written_.back().assign(1, Span{0, static_cast<uint8_t>(Columns())});
-  ++scrollCount_;
+  // Saturates, so that an endless run whose count nobody takes cannot overflow it.
+  if (scrollCount_ < std::numeric_limits<int>::max()) ++scrollCount_;
 }
 
 int Video::TakeScrollCount() {

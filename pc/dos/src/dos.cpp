@@ -29,7 +29,7 @@ Dos::~Dos() = default;
 const std::array<Dos::Handler, 256> Dos::kHandlers = [] {
   std::array<Handler, 256> handlers{};
   handlers.fill(&Dos::UnsupportedFunction);
-  handlers[kDisplayOutputFunction] = &Dos::DisplayOutput;
+  // Display output (02h) never reaches the table: Dispatch takes it first.
   handlers[0x3D] = &Dos::OpenExisting;
   handlers[0x3E] = &Dos::CloseHandle;
   handlers[0x3F] = &Dos::ReadHandle;
@@ -39,16 +39,7 @@ const std::array<Dos::Handler, 256> Dos::kHandlers = [] {
 }();
 
 void Dos::Install() {
-  interrupts_.Set(0x21, MakeVector([this](Registers& regs) { Dispatch(regs); }));
-}
-
-void Dos::Dispatch(Registers& regs) {
-  // Display output is nearly every request a viewer makes; a direct call spares it the table.
-  if (High(regs.ax) == kDisplayOutputFunction) [[likely]] {
-    DisplayOutput(regs);
-    return;
-  }
-  (this->*kHandlers[High(regs.ax)])(regs);
+  interrupts_.Set(0x21, MakeVector(&Dos::Entry, this));
 }
 
 void Dos::Encode(Registers& regs, ServiceResult result) {

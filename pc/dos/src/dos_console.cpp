@@ -35,28 +35,55 @@ void Dos::PutStandardOutputInline(uint8_t byte) {
   // out-of-line path.
   if (consoleDriver_) [[likely]] {
     consoleDriver_->Write(byte);
-  } else if (standardOutput_) {
-    PutOtherOutput(*standardOutput_, byte);
+    return;
   }
+  if (standardOutput_) PutOtherOutput(*standardOutput_, byte);
 }
 
 void Dos::PutStandardOutput(uint8_t byte) {
   PutStandardOutputInline(byte);
 }
 
-void Dos::DisplayOutput(Registers& regs) {
-  if (!keyboard_.Empty()) [[unlikely]] {
-    CheckCtrlC();
+void Dos::Entry(void* dos, Registers& regs) {
+  static_cast<Dos*>(dos)->Dispatch(regs);
+}
+
+void Dos::Dispatch(Registers& regs) {
+  // Display output is nearly every request a viewer makes; it is inlined here, where the
+  // vector leads, and spared the table.
+  if (High(regs.ax) == kDisplayOutputFunction) [[likely]] {
+    DisplayOutput(regs);
+    return;
   }
-  uint8_t byte = Low(regs.dx);
+  (this->*kHandlers[High(regs.ax)])(regs);
+}
+
+// A request with a key in the ring or a watch due takes the out-of-line path; every other
+// one only puts its byte, which is its last act, so it needs no frame of its own.
+void Dos::DisplayOutput(Registers& regs) {
+  if (!keyboard_.Empty() || outputRequests_ + 1 == outputWatchAt_) [[unlikely]] {
+    DisplayOutputAttended(regs);
+    return;
+  }
+  ++outputRequests_;
+  PutDisplayByte(Low(regs.dx));
+}
+
+// The watch runs as the request that reaches its count begins, ahead of the byte's output.
+// What a watch does (a key typed, a screen painted) only shows at the next request's Ctrl-C
+// check or later, so it comes out the same as after the byte.
+void Dos::DisplayOutputAttended(Registers& regs) {
+  if (!keyboard_.Empty()) CheckCtrlC();
+  if (++outputRequests_ == outputWatchAt_) outputWatchAt_ = outputWatch_(outputRequests_);
+  PutDisplayByte(Low(regs.dx));
+}
+
+void Dos::PutDisplayByte(uint8_t byte) {
   if (byte == kTab) [[unlikely]] {
     PutTab();
-  } else {
-    PutStandardOutputInline(byte);
+    return;
   }
-  if (++outputRequests_ == outputWatchAt_) [[unlikely]] {
-    outputWatchAt_ = outputWatch_(outputRequests_);
-  }
+  PutStandardOutputInline(byte);
 }
 
 // A tab is blanks up to the next multiple of 8 of DOS's column counter.

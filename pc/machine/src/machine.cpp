@@ -71,6 +71,7 @@ struct Machine::Parts {
       setup.consoleOutput = FailingAt(config.faults.outputWriteAt, std::move(console));
     }
     setup.faults = {config.faults.openAt, config.faults.readAt};
+    setup.lfAsCrLf = config.lfAsCrLf;
     dos = std::make_unique<dos::Dos>(memory, video, keyboard, interrupts, driver.get(),
                                      std::move(setup));
     runtime = std::make_unique<runtime::Runtime>(memory, interrupts, kPspSegment, kDataSegment);
@@ -123,6 +124,9 @@ uint8_t Machine::TextAttribute() const {
 }
 uint64_t Machine::OutputBytes() const {
   return parts_->dos->OutputRequests();
+}
+bool Machine::BreakWaiting() const {
+  return parts_->keyboard.Holds(kCtrlCKey.character) || parts_->crt->BreakPending();
 }
 void Machine::FlushOutput() {
   parts_->dos->FlushStandardOutput();
@@ -203,7 +207,7 @@ Outcome Machine::Run(const Program& program, Host* host) {
   p.dos->Install();
   p.dos->CreateProcess(kPspSegment, p.config.arguments);
   p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
-  const auto vectorsBefore = p.interrupts.All();
+  const auto vectorsBefore = p.interrupts.Targets();
 
   Outcome outcome;
   try {
@@ -213,12 +217,17 @@ Outcome Machine::Run(const Program& program, Host* host) {
     outcome.exitCode = ended.exitCode;
   } catch (const KeysExhausted&) {
     outcome.waitingForKey = true;
+  } catch (const EndedByHost&) {
+    outcome.endedByHost = true;
   }
   p.dos->FlushStandardOutput();
   outcome.screen = p.video;
   outcome.attribute = p.crt->TextAttr();
   if (p.memorySink) outcome.standardOutput = p.memorySink->Bytes();
-  outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.All() == vectorsBefore;
+  if (const auto& failure = p.dos->FirstReadFailure()) {
+    outcome.readError = HostReadError{failure->name, failure->bytesBefore, failure->hostError};
+  }
+  outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.Targets() == vectorsBefore;
   return outcome;
 }
 

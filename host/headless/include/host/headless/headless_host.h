@@ -15,6 +15,9 @@ namespace host::headless {
 constexpr int kOutOfKeysStatus = 3;
 // A snapshot could not be written.
 constexpr int kSnapshotFailedStatus = 74;
+// The host failed a read of a file the program reads; the program's own ending is kept on
+// the screens.
+constexpr int kReadErrorStatus = 74;
 
 struct HeadlessOptions {
   SnapshotFormat format = SnapshotFormat::Text;
@@ -54,7 +57,7 @@ class HeadlessHost : public pc::machine::Host {
 };
 
 struct HeadlessResult {
-  // The program's exit code, kOutOfKeysStatus, or kSnapshotFailedStatus.
+  // The program's exit code, kOutOfKeysStatus, kReadErrorStatus or kSnapshotFailedStatus.
   int status = 0;
   pc::machine::Outcome outcome;
   int screens = 0;

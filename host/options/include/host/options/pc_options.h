@@ -49,6 +49,11 @@ struct PcOptions {
 // one, or past `--`; returns how many arguments it took. Throws UsageError.
 size_t ParseOptions(std::span<const std::string> args, PcOptions& options);
 
+// The machine settings `vuepage` takes from its environment, in the same syntax: the options
+// of a PC on the terminal. Those of headless runs, --help and DOS arguments are refused with
+// a UsageError that says so.
+PcOptions TerminalSettings(std::string_view text);
+
 // With `sauce` set: what the SAUCE record of the program's first argument, found as the PC
 // finds it, asks for where the PC has it and no option has decided it: bright backgrounds,
 // 9-pixel cells in pictures, and video mode 01h for art 40 columns wide (unless --mode,

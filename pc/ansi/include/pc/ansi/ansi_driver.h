@@ -14,18 +14,32 @@ class AnsiDriver {
  public:
   explicit AnsiDriver(bios::Video& video);
 
-  // Nearly every byte of real art is a glyph in the text state that does not end a row; it
-  // is stored here, inline in DOS's output path, and every other byte takes the state machine.
+  // Nearly every byte of real art is a glyph in the text state that does not end a row, or
+  // a digit or separator of a colour's parameters; these are taken here, inline in DOS's
+  // output path, exactly as the state machine would take them, and every other byte goes
+  // to the state machine.
   void Write(uint8_t byte) {
     // A local reference, since the cell stores could otherwise alias the member and force
     // its reload.
     bios::Video& video = video_;
-    if (state_ == State::kText && byte >= 0x20 && video.CursorColumn() + 1 < video.Columns())
-        [[likely]] {
-      video.PutAtCursorAndStep({byte, attribute_});
-      return;
+    if (state_ == State::kText) [[likely]] {
+      if (byte >= 0x20 && video.CursorColumn() + 1 < video.Columns()) [[likely]] {
+        video.PutAtCursorAndStep({byte, attribute_});
+        return;
+      }
+    } else if (state_ == State::kSequence && length_ < kMaxSequenceLength) {
+      if (IsDigit(byte)) {
+        ++length_;
+        Digit(byte);
+        return;
+      }
+      if (byte == ';') {
+        ++length_;
+        NextParameter(byte);
+        return;
+      }
     }
-    (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
+    Step(byte);
   }
 
   void SetBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
@@ -43,6 +57,10 @@ class AnsiDriver {
   static const std::array<Handler, 0x20> kControlHandlers;
   static const std::array<Handler, 0x80> kSequenceHandlers;
   static const std::array<Handler, static_cast<size_t>(State::kCount)> kStateHandlers;
+
+  static constexpr bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+  // The state machine, for every byte the inline path does not take.
+  [[gnu::noinline]] void Step(uint8_t byte);
 
   // Text.
   void Text(uint8_t byte);
@@ -62,8 +80,10 @@ class AnsiDriver {
   bool Overlong();
 
   // Bytes inside a control sequence.
-  void Digit(uint8_t byte);
-  void NextParameter(uint8_t);
+  void Digit(uint8_t byte) {
+    parameters_[last_] = static_cast<uint8_t>(parameters_[last_] * 10 + (byte - '0'));
+  }
+  void NextParameter(uint8_t) { parameters_[++last_] = 0; }
   void Ignore(uint8_t);
   void OpenQuote(uint8_t byte);
   void EndAsText(uint8_t byte);

@@ -9,12 +9,32 @@
 
 namespace pc::dos {
 
-using InterruptHandler = std::function<void(Registers&)>;
+// What a vector points at: an entry point and the state it works on, as a handler's code
+// and data segment are on a PC. One indirect call reaches it.
+class InterruptHandler {
+ public:
+  using Entry = void (*)(void* context, Registers& regs);
+  InterruptHandler(Entry entry, void* context) : entry_(entry), context_(context) {}
+  // A handler that is a function object, kept here for the handler's lifetime.
+  explicit InterruptHandler(std::function<void(Registers&)> function);
+  InterruptHandler(const InterruptHandler&) = delete;
+  InterruptHandler& operator=(const InterruptHandler&) = delete;
+
+  void operator()(Registers& regs) const { entry_(context_, regs); }
+
+ private:
+  Entry entry_;
+  void* context_;
+  std::function<void(Registers&)> function_;
+};
+
 // A vector points at a handler; two vectors are the same exactly when they point at the
 // same handler, which is how a program proves it gave back what it took.
 using InterruptVector = std::shared_ptr<const InterruptHandler>;
 
-InterruptVector MakeVector(InterruptHandler handler);
+InterruptVector MakeVector(std::function<void(Registers&)> handler);
+// A vector straight to an entry point, with no function object between.
+InterruptVector MakeVector(InterruptHandler::Entry entry, void* context);
 
 class InterruptTable {
  public:
@@ -25,6 +45,8 @@ class InterruptTable {
     if (const auto& vector = vectors_[number]) (*vector)(regs);
   }
   const std::array<InterruptVector, 256>& All() const { return vectors_; }
+  // Where every vector points, to compare with later without holding the handlers.
+  std::array<const InterruptHandler*, 256> Targets() const;
 
  private:
   std::array<InterruptVector, 256> vectors_{};
