@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,9 @@
 #include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
 #include "host/options/pc_options.h"
+#include "host/picture/font.h"
+#include "host/sauce/describe.h"
+#include "host/sauce/sauce.h"
 #include "host/terminal/terminal.h"
 #include "pc/bios/video.h"
 #include "viewer/vuepage.h"
@@ -41,12 +46,16 @@ The PC:
   --columns N            screen columns, 1-255 (headless only; default 80)
   --mode HH              video mode at start, in hex (default 03)
   --no-ansi              no ANSI driver: DOS writes through the BIOS teletype
+  --lf-as-crlf           files show every LF that follows no CR as CR LF
   --bright-backgrounds   the blink bit as a bright background
   --bps N                pace output as a line of N bits per second (terminal only)
   --start-screen FILE    the start screen and cursor, in the cells form (headless only)
   --cursor ROW,COL       the start cursor, 0-based (headless only)
   --files DIR            the DOS current folder (default .)
   --stdout FILE          DOS standard output into FILE, created or truncated as by >
+  --sauce                set up the PC as the SAUCE record of the program's file asks:
+                         bright backgrounds, 9-pixel cells in pictures, mode 01 for art
+                         40 columns wide; options given explicitly win
 Keys:
   --keys K1,K2,...       the answers for the key waits, in order
   --type-ahead K1,...    keys in the type-ahead ring before the program starts
@@ -60,14 +69,20 @@ Failures:
   --fail-read N          the N-th DOS read of a file fails
   --fail-write N         the N-th byte written to standard output fails
 Screens:
-  --snapshot FORMAT      text (default), cells, ansi or html; each screen follows a line
-                         'screen N pause' or 'screen N end' on standard output
-  --out DIR              each screen to DIR/screen-NN.EXT instead
+  --snapshot FORMAT      text (default), cells, ansi, html or png; each screen follows a
+                         line 'screen N pause' or 'screen N end' on standard output
+  --out DIR              each screen to DIR/screen-NN.EXT instead (png needs it)
+  --cell-width N         8 (default) or 9 pixels per cell across in pictures
+  --font FILE            a PSF1 or PSF2 console font for pictures, gzipped or not
+                         (default: the VGA BIOS font)
+  --sauce-info FILE      print FILE's SAUCE record as 'key: value' lines and exit
+                         (status 1 when it has none)
   --help                 this text
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
-error; 74 when a screen could not be written; 2 when the terminal cannot be used; 70
-for a failure inside the command.
+error; 74 when a screen could not be written, the font or the --sauce-info file read, or
+the host failed a read of a file; 2 when the terminal cannot be used; 70 for a failure
+inside the command. --sauce-info: 0 with a record, 1 without.
 )";
 
 using host::options::PcOptions;
@@ -99,6 +114,16 @@ int OpenStdoutFile(const std::string& file) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw UsageError{"--stdout: cannot create '" + file + "': " + std::strerror(errno)};
   return fd;
+}
+
+// Reads the font before the run, so that a font that cannot be used ends it before it starts.
+void TakePictureSettings(const PcOptions& options, host::headless::HeadlessOptions& headless) {
+  if (!options.outFolder) {
+    throw UsageError{"--snapshot png needs --out DIR: each screen is a picture file of its own"};
+  }
+  headless.font = std::make_shared<const host::picture::Font>(host::picture::LoadFont(
+      options.font ? std::optional<std::filesystem::path>(*options.font) : std::nullopt));
+  headless.cellWidth = options.cellWidth.value_or(8);
 }
 
 int RunHeadless(PcOptions& options) {
@@ -135,6 +160,8 @@ int RunHeadless(PcOptions& options) {
   headless.programName = std::string(kProgram);
   headless.brightBackgrounds = options.brightBackgrounds;
   headless.format = host::headless::SnapshotFormatNamed(options.snapshot.value_or("text")).value();
+  if (headless.format == host::headless::SnapshotFormat::Png)
+    TakePictureSettings(options, headless);
   if (options.outFolder) {
     std::error_code ec;
     std::filesystem::create_directories(*options.outFolder, ec);
@@ -180,18 +207,40 @@ int RunInteractive(PcOptions& options) {
   return host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
 }
 
+int PrintSauceInfo(const std::string& file) {
+  const host::sauce::Scan scan = host::sauce::ReadFile(file);
+  if (!scan.record) {
+    std::cerr << kProgram << ": '" << file << "' has no SAUCE record";
+    if (!scan.note.empty()) std::cerr << " (" << scan.note << ")";
+    std::cerr << '\n';
+    return 1;
+  }
+  std::cout << host::sauce::Describe(*scan.record);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed output is a failed write, reported with its status, not a death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     PcOptions options = Parse(argc, argv);
     if (options.help) {
       std::cout << kHelp;
       return 0;
     }
+    if (options.sauceInfo) return PrintSauceInfo(*options.sauceInfo);
     CheckFilesFolder(options.config.filesFolder);
+    host::options::ApplySauce(options);
     const bool headless = options.keys || options.snapshot || options.outFolder;
     return headless ? RunHeadless(options) : RunInteractive(options);
+  } catch (const host::sauce::ReadError& error) {
+    std::cerr << kProgram << ": " << error.what() << '\n';
+    return host::headless::kSnapshotFailedStatus;
+  } catch (const host::picture::FontError& error) {
+    std::cerr << kProgram << ": " << error.what() << '\n';
+    return host::headless::kSnapshotFailedStatus;
   } catch (const UsageError& error) {
     std::cerr << kProgram << ": " << error.message << "\n"
               << "Try 'vuepage-pc --help' for more information.\n";

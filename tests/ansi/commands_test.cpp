@@ -1,4 +1,5 @@
-// Cursor, erase, save/restore, mode and attribute commands.
+// Cursor moves, line wrap, mode and attribute commands; the screens that erase and
+// save/restore leave are screen cases.
 #include <gtest/gtest.h>
 
 #include "screen.h"
@@ -6,22 +7,35 @@
 namespace pc::ansi::testing {
 namespace {
 
-using bios::Cell;
-
 struct MoveCase {
+  const char* name;
   std::string bytes;
   Position cursor;
 };
 
 // Every case starts at (10,10) on 80x25.
 const MoveCase kMoveCases[] = {
-    {Csi("3A"), {7, 10}},     {Csi("A"), {9, 10}},       {Csi("0A"), {9, 10}},
-    {Csi("20A"), {0, 10}},    {Csi("2;5A"), {8, 10}},    {Csi("3B"), {13, 10}},
-    {Csi("99B"), {24, 10}},   {Csi("5C"), {10, 15}},     {Csi("255C"), {10, 79}},
-    {Csi("5D"), {10, 5}},     {Csi("40D"), {10, 0}},     {Csi("H"), {0, 0}},
-    {Csi("3H"), {2, 0}},      {Csi(";5H"), {0, 4}},      {Csi("25;80H"), {24, 79}},
-    {Csi("26;1H"), {10, 10}}, {Csi("255;1H"), {10, 10}}, {Csi("5;10f"), {4, 9}},
-    {Csi("=5;?10H"), {4, 9}}, {Csi("1q"), {10, 10}},     {Csi("5;5R"), {10, 10}},
+    {"Up3", Csi("3A"), {7, 10}},
+    {"UpDefault", Csi("A"), {9, 10}},
+    {"UpZeroIsOne", Csi("0A"), {9, 10}},
+    {"UpStopsAtTop", Csi("20A"), {0, 10}},
+    {"UpTakesFirstParameter", Csi("2;5A"), {8, 10}},
+    {"Down3", Csi("3B"), {13, 10}},
+    {"DownStopsAtBottom", Csi("99B"), {24, 10}},
+    {"Right5", Csi("5C"), {10, 15}},
+    {"RightStopsAtLastColumn", Csi("255C"), {10, 79}},
+    {"Left5", Csi("5D"), {10, 5}},
+    {"LeftStopsAtColumn0", Csi("40D"), {10, 0}},
+    {"HomeByDefault", Csi("H"), {0, 0}},
+    {"RowOnly", Csi("3H"), {2, 0}},
+    {"ColumnOnly", Csi(";5H"), {0, 4}},
+    {"BottomRightCorner", Csi("25;80H"), {24, 79}},
+    {"RowPastBottomIgnored", Csi("26;1H"), {10, 10}},
+    {"RowFarPastBottomIgnored", Csi("255;1H"), {10, 10}},
+    {"LowerFIsPosition", Csi("5;10f"), {4, 9}},
+    {"EqualsAndQuestionIgnored", Csi("=5;?10H"), {4, 9}},
+    {"QLeavesCursor", Csi("1q"), {10, 10}},
+    {"RLeavesCursor", Csi("5;5R"), {10, 10}},
 };
 
 class MoveTest : public ::testing::TestWithParam<MoveCase> {};
@@ -34,42 +48,7 @@ TEST_P(MoveTest, StopsAtScreenEdges) {
   EXPECT_TRUE(screen.Text().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, MoveTest, ::testing::ValuesIn(kMoveCases));
-
-TEST(Position, RowLimitIsTheRealRowCount) {
-  Screen screen(80, 50);
-  screen.Write(Csi("50;1H"));
-  EXPECT_EQ(screen.Cursor(), (Position{49, 0}));
-  screen.Write(Csi("51;3H"));
-  EXPECT_EQ(screen.Cursor(), (Position{49, 0}));
-}
-
-TEST(Erase, DisplayBecomesSpacesInAttributeAndCursorGoesHome) {
-  Screen screen;
-  screen.Write("some text\r\nmore" + Csi("1;37;44m") + Csi("6;6H") + Csi("1J"));
-  EXPECT_EQ(screen.driver.Attribute(), 0x1F);
-  EXPECT_EQ(Uniform(screen.video.Cells()), (Cell{' ', 0x1F}));
-  EXPECT_EQ(screen.Cursor(), (Position{0, 0}));
-}
-
-TEST(Erase, LineClearsFromCursorToRowEndInAttribute) {
-  Screen screen;
-  screen.Write(Csi("4;1H") + "0123456789\r\nnext" + Csi("44m") + Csi("4;6H") + Csi("2K"));
-  EXPECT_EQ(screen.Text(), (std::vector<std::string>{"", "", "", "01234", "next"}));
-  EXPECT_EQ(screen.video.At(3, 4), (Cell{'4', 0x07}));
-  EXPECT_EQ(Uniform(screen.video.Row(3).subspan(5)), (Cell{' ', 0x17}));
-  EXPECT_EQ(screen.Cursor(), (Position{3, 5}));
-}
-
-TEST(SavedPosition, RestoresTheOneSlotStartingAtHome) {
-  Screen screen;
-  screen.Write(Csi("5;5H") + Csi("u"));
-  EXPECT_EQ(screen.Cursor(), (Position{0, 0}));
-  screen.Write(Csi("5;10H") + Csi("s") + Csi("20;20H") + Csi("u"));
-  EXPECT_EQ(screen.Cursor(), (Position{4, 9}));
-  screen.Write(Csi("7;7H") + Csi("s") + Csi("H") + Csi("u"));
-  EXPECT_EQ(screen.Cursor(), (Position{6, 6}));
-}
+INSTANTIATE_TEST_SUITE_P(Driver, MoveTest, ::testing::ValuesIn(kMoveCases), CaseName{});
 
 TEST(SavedPosition, RestoreIsClampedAfterScreenNarrows) {
   Screen screen;
@@ -81,18 +60,19 @@ TEST(SavedPosition, RestoreIsClampedAfterScreenNarrows) {
 }
 
 struct ModeCase {
+  const char* name;
   std::string bytes;
   bool lineWrap;
 };
 
 const ModeCase kModeCases[] = {
-    {Csi("7l"), false},
-    {Csi("=7l"), false},
-    {Csi("?7l"), false},
-    {Csi("7l") + Csi("?7h"), true},
-    {Csi("7l") + Csi("=7h"), true},
-    {Csi("7l") + Csi("3h"), false},
-    {Csi("17l"), true},
+    {"WrapOff", Csi("7l"), false},
+    {"WrapOffWithEquals", Csi("=7l"), false},
+    {"WrapOffWithQuestion", Csi("?7l"), false},
+    {"QuestionTurnsWrapOn", Csi("7l") + Csi("?7h"), true},
+    {"EqualsTurnsWrapOn", Csi("7l") + Csi("=7h"), true},
+    {"OtherModeLeavesWrap", Csi("7l") + Csi("3h"), false},
+    {"Mode17IsNotMode7", Csi("17l"), true},
 };
 
 class ModeTest : public ::testing::TestWithParam<ModeCase> {};
@@ -103,7 +83,7 @@ TEST_P(ModeTest, OnlyModeSevenChangesLineWrap) {
   EXPECT_EQ(screen.driver.LineWrap(), GetParam().lineWrap);
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, ModeTest, ::testing::ValuesIn(kModeCases));
+INSTANTIATE_TEST_SUITE_P(Driver, ModeTest, ::testing::ValuesIn(kModeCases), CaseName{});
 
 TEST(Mode, VideoModeRequestsLeaveScreenAlone) {
   Screen screen;
@@ -115,34 +95,35 @@ TEST(Mode, VideoModeRequestsLeaveScreenAlone) {
 }
 
 struct AttributeCase {
+  const char* name;
   const char* parameters;
   uint8_t attribute;
 };
 
 // Every case starts from 07h.
 const AttributeCase kAttributeCases[] = {
-    {"", 0x07},
-    {"0", 0x07},
-    {"1", 0x0F},
-    {"4", 0x01},
-    {"5", 0x87},
-    {"7", 0x70},
-    {"8", 0x00},
-    {"1;7", 0x78},
-    {"5;8", 0x80},
-    {"1;5;8", 0x88},
-    {"31", 0x04},
-    {"37;44", 0x17},
-    {"5;41", 0xC7},
-    {"1;0;4", 0x01},
-    {"1;33;44", 0x1E},
-    {"1;33;44;7", 0x78},
-    {"1;33;44;7;8", 0x08},
-    {"1;5;47;30", 0xF8},
-    {"38;5;196", 0x87},
-    {"2;3;22;25;27", 0x07},
-    {"39;49;90;107", 0x07},
-    {"1;44;", 0x07},
+    {"Empty", "", 0x07},
+    {"Reset", "0", 0x07},
+    {"Bold", "1", 0x0F},
+    {"Underline", "4", 0x01},
+    {"Blink", "5", 0x87},
+    {"Reverse", "7", 0x70},
+    {"Concealed", "8", 0x00},
+    {"BoldReverse", "1;7", 0x78},
+    {"BlinkConcealed", "5;8", 0x80},
+    {"BoldBlinkConcealed", "1;5;8", 0x88},
+    {"RedForeground", "31", 0x04},
+    {"WhiteOnBlue", "37;44", 0x17},
+    {"BlinkOnRed", "5;41", 0xC7},
+    {"ResetInTheMiddle", "1;0;4", 0x01},
+    {"BoldYellowOnBlue", "1;33;44", 0x1E},
+    {"ReverseOfColours", "1;33;44;7", 0x78},
+    {"ConcealedAfterReverse", "1;33;44;7;8", 0x08},
+    {"BlackOnBrightWhite", "1;5;47;30", 0xF8},
+    {"ExtendedColourIsNotRead", "38;5;196", 0x87},
+    {"UnknownValuesIgnored", "2;3;22;25;27", 0x07},
+    {"NewerColoursIgnored", "39;49;90;107", 0x07},
+    {"TrailingSemicolonResets", "1;44;", 0x07},
 };
 
 class AttributeTest : public ::testing::TestWithParam<AttributeCase> {};
@@ -153,7 +134,7 @@ TEST_P(AttributeTest, AppliesEachValueInOrder) {
   EXPECT_EQ(screen.driver.Attribute(), GetParam().attribute) << GetParam().parameters;
 }
 
-INSTANTIATE_TEST_SUITE_P(Driver, AttributeTest, ::testing::ValuesIn(kAttributeCases));
+INSTANTIATE_TEST_SUITE_P(Driver, AttributeTest, ::testing::ValuesIn(kAttributeCases), CaseName{});
 
 }  // namespace
 }  // namespace pc::ansi::testing

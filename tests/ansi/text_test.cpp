@@ -66,27 +66,6 @@ TEST(Text, ScrollFillsNewBottomRowWithSpacesInAttribute) {
   }
 }
 
-TEST(Text, WrapOffKeepsCursorOnLastColumnUntilTurnedBackOn) {
-  Screen screen;
-  screen.Write(Csi("7l"));
-  EXPECT_FALSE(screen.driver.LineWrap());
-  screen.Write(Csi("1;79H") + "abc");
-  EXPECT_EQ(screen.Text(), std::vector<std::string>{std::string(78, ' ') + "ac"});
-  EXPECT_EQ(screen.Cursor(), (Position{0, 79}));
-
-  screen.Write(Csi("7h") + "d");
-  EXPECT_TRUE(screen.driver.LineWrap());
-  EXPECT_EQ(screen.Text(), std::vector<std::string>{std::string(78, ' ') + "ad"});
-  EXPECT_EQ(screen.Cursor(), (Position{1, 0}));
-}
-
-TEST(Text, NarrowScreenWrapsEveryGlyph) {
-  Screen screen(1, 3);
-  screen.Write("abcd");
-  EXPECT_EQ(screen.Text(), (std::vector<std::string>{"c", "d"}));
-  EXPECT_EQ(screen.Cursor(), (Position{2, 0}));
-}
-
 TEST(Text, CursorMovedByBiosBetweenBytesIsHonoured) {
   Screen screen;
   screen.Write("A");

@@ -146,15 +146,16 @@ TEST(HtmlSnapshot, SelfContainedPageInTheVgaPalette) {
   const std::string page = host::headless::HtmlSnapshot(screen);
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
   EXPECT_NE(page.find(".f14 { color: #FFFF55; }"), std::string::npos);
-  EXPECT_NE(page.find(".b6 { background: #AA5500; }"), std::string::npos);
-  // The cursor cell alone, then the run that looks the same, then the grey blank.
-  EXPECT_NE(page.find("<span class=\"f14 b1 k cursor\">&lt;</span><span class=\"f14 b1 k\">&amp;"
-                      "</span><span class=\"f7 b0\"> </span>"),
+  EXPECT_NE(page.find(".b6 i { background: #AA5500; }"), std::string::npos);
+  // One run for the cells that look the same, the cursor among them, then the grey blank;
+  // every cell a box of its own.
+  EXPECT_NE(page.find("<span class=\"f14 b1 k\"><i class=\"cursor\">&lt;</i><i>&amp;</i></span>"
+                      "<span class=\"f7 b0\"><i> </i></span>"),
             std::string::npos);
   EXPECT_EQ(page.find("http"), std::string::npos);
   host::headless::SnapshotStyle bright;
   bright.brightBackgrounds = true;
-  EXPECT_NE(host::headless::HtmlSnapshot(screen, bright).find("class=\"f14 b9 cursor\""),
+  EXPECT_NE(host::headless::HtmlSnapshot(screen, bright).find("class=\"f14 b9\">"),
             std::string::npos);
 }
 

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/headless/snapshot.h"
 #include "pc/temp_folder.h"
+#include "sauce/sauce_fixture.h"
 
 extern char** environ;
 
@@ -25,16 +27,22 @@ struct CommandRun {
 };
 
 // Runs vuepage-pc with the arguments in `folder` (its current directory), standard input
-// from /dev/null, standard output and error into files.
-CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments) {
+// from /dev/null, standard output and error into files, or standard output onto
+// `outputFd` when one is given.
+CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
+                      int outputFd = -1) {
   const std::string binary = VUEPAGE_BINARY_DIR "/apps/vuepage-pc";
   const std::string outFile = (folder.Path() / ".out").string();
   const std::string errFile = (folder.Path() / ".err").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  if (outputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
@@ -173,6 +181,100 @@ TEST(VuepagePc, OutFolderGetsNumberedFiles) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-02.html"));
 }
 
+// The width and height in a PNG file's header chunk, which always comes first.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& png) {
+  auto field = [&](size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<uint8_t>(png.at(at + i));
+    return value;
+  };
+  EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << "no PNG signature";
+  return {field(16), field(20)};
+}
+
+TEST(VuepagePc, PngPicturesAtEveryKeyWait) {
+  TempFolder folder;
+  folder.Write("THIRTY.TXT", Lines(1, 30));
+  CommandRun run =
+      RunCommand(folder, {"--keys", "SPACE", "--snapshot", "png", "--out", "shots", "THIRTY.TXT"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  using Size = std::pair<uint32_t, uint32_t>;
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-01.png")), Size(640, 400));
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-02.png")), Size(640, 400));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-03.png"));
+
+  CommandRun nine = RunCommand(folder, {"--keys", "ESC", "--snapshot", "png", "--cell-width", "9",
+                                        "--rows", "30", "--out", "nine", "THIRTY.TXT"});
+  EXPECT_EQ(nine.status, 0) << nine.err;
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "nine/screen-01.png")), Size(720, 480));
+}
+
+// Forty-column art in 9-pixel letters: a 40x25 screen of 9x16 cells is 360x400.
+TEST(VuepagePc, SauceSetsUpThePcUnlessTheOptionsSayOtherwise) {
+  TempFolder folder;
+  vuepage::testing::SauceFields fields;
+  fields.width = 40;
+  fields.flags = 0x04;
+  folder.Write("NARROW.ANS", vuepage::testing::ArtWithSauce("narrow\r\n", fields));
+  using Size = std::pair<uint32_t, uint32_t>;
+  const struct {
+    std::vector<std::string> options;
+    Size size;
+  } cases[] = {{{"--sauce"}, Size(360, 400)},
+               {{}, Size(640, 400)},
+               {{"--sauce", "--cell-width", "8"}, Size(320, 400)},
+               {{"--sauce", "--mode", "3"}, Size(720, 400)}};
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(),
+                     {"--keys", "ESC", "--snapshot", "png", "--out", "shots", "narrow.ans"});
+    CommandRun run = RunCommand(folder, arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-01.png")), c.size)
+        << testing::PrintToString(c.options);
+  }
+}
+
+TEST(VuepagePc, SauceInfoPrintsTheRecordOrSaysThereIsNone) {
+  TempFolder folder;
+  vuepage::testing::SauceFields fields;
+  fields.title = "Narrow";
+  fields.width = 40;
+  fields.flags = 0x01;
+  folder.Write("art.ans", vuepage::testing::ArtWithSauce("art\r\n", fields, {"hello"}));
+  folder.Write("plain.ans", "art\r\n");
+
+  CommandRun run = RunCommand(folder, {"--sauce-info", "art.ans"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("title: Narrow\nauthor: Author\n")) << run.out;
+  EXPECT_NE(run.out.find("\nwidth: 40\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nbright backgrounds: yes (iCE colour)\n"), std::string::npos);
+  EXPECT_TRUE(run.out.ends_with("\ncomments: 1\ncomment: hello\n")) << run.out;
+
+  CommandRun none = RunCommand(folder, {"--sauce-info", "plain.ans"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "vuepage-pc: 'plain.ans' has no SAUCE record\n");
+
+  CommandRun missing = RunCommand(folder, {"--sauce-info", "missing.ans"});
+  EXPECT_EQ(missing.status, 74);
+  EXPECT_NE(missing.err.find("cannot read 'missing.ans'"), std::string::npos) << missing.err;
+}
+
+TEST(VuepagePc, ABadFontEndsTheRunBeforeItStarts) {
+  TempFolder folder;
+  folder.Write("HELLO.TXT", "Hello\r\n");
+  folder.Write("bad.psf", std::string("\x36\x04\x00\x10", 4) + "short");
+  CommandRun run =
+      RunCommand(folder, {"--snapshot", "png", "--out", "shots", "--font", "bad.psf", "HELLO.TXT"});
+  EXPECT_EQ(run.status, 74);
+  EXPECT_NE(run.err.find("vuepage-pc: font 'bad.psf': the header declares 256 glyphs"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots"));
+}
+
 TEST(VuepagePc, StartScreenAndRedirectedOutput) {
   TempFolder folder;
   folder.Write("HELLO.TXT", "Hello\r\n");
@@ -201,6 +303,17 @@ TEST(VuepagePc, StartScreenAndRedirectedOutput) {
   EXPECT_NE(small.err.find("80x25"), std::string::npos) << small.err;
 }
 
+// The ANSI snapshot paints as the terminal front end does: cells the art skips with a cursor
+// move are the PC's black, explicitly, never the viewing terminal's own background.
+TEST(VuepagePc, AnsiSnapshotPaintsSkippedCellsBlack) {
+  TempFolder folder;
+  folder.Write("SKIP.ANS", "\x1b[10Cx\r\n");
+  CommandRun run = RunCommand(folder, {"--snapshot", "ansi", "SKIP.ANS"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\n\x1b[0;38;2;170;170;170;48;2;0;0;0m          x"), std::string::npos)
+      << run.out.substr(0, 80);
+}
+
 TEST(VuepagePc, UsageErrors) {
   TempFolder folder;
   for (std::vector<std::string> arguments : {
@@ -225,6 +338,53 @@ TEST(VuepagePc, UsageErrors) {
   CommandRun dashed = RunCommand(folder, {"--keys", "", "--", "--help"});
   EXPECT_EQ(dashed.status, 0) << dashed.err;
   EXPECT_NE(dashed.out.find("Bad or Missing Filename."), std::string::npos);
+}
+
+// A real read error of the host file keeps the program's own ending on the screens and is
+// reported after them with status 74; an injected one keeps the program's exit code.
+TEST(VuepagePc, HostReadErrorsAreReported) {
+  TempFolder folder;
+  CommandRun real = RunCommand(folder, {"--snapshot", "text", "/proc/self/mem"});
+  EXPECT_EQ(real.status, 74);
+  EXPECT_EQ(real.err, "vuepage-pc: /proc/self/mem: read error after 0 bytes: Input/output error\n");
+  EXPECT_EQ(Screens(real.out).size(), 1u);
+
+  folder.Write("THIRTY.TXT", Lines(1, 30));
+  CommandRun injected =
+      RunCommand(folder, {"--fail-read", "1", "--snapshot", "text", "THIRTY.TXT"});
+  EXPECT_EQ(injected.status, 0) << injected.err;
+  EXPECT_EQ(injected.err, "");
+}
+
+// A reader that has gone, as after `| head -c1`, is a failed write with its status.
+TEST(VuepagePc, AClosedOutputIsAWriteFailure) {
+  TempFolder folder;
+  folder.Write("THIRTY.TXT", Lines(1, 30));
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  close(pipeFds[0]);
+  CommandRun run =
+      RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"}, pipeFds[1]);
+  close(pipeFds[1]);
+  EXPECT_EQ(run.status, 74);
+  EXPECT_NE(run.err.find("cannot write screen 1"), std::string::npos) << run.err;
+}
+
+TEST(VuepagePc, LfAsCrLfPagesLikeTheCrLfTwin) {
+  TempFolder folder;
+  std::string crLf = Lines(1, 30);
+  std::string lf;
+  for (char c : crLf) {
+    if (c != '\r') lf += c;
+  }
+  folder.Write("CRLF.TXT", crLf);
+  folder.Write("LF.TXT", lf);
+  CommandRun twin = RunCommand(folder, {"--keys", "SPACE", "CRLF.TXT"});
+  CommandRun converted = RunCommand(folder, {"--lf-as-crlf", "--keys", "SPACE", "LF.TXT"});
+  CommandRun plain = RunCommand(folder, {"--keys", "SPACE", "LF.TXT"});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(converted.out, twin.out);
+  EXPECT_NE(plain.out, twin.out);
 }
 
 }  // namespace

@@ -24,7 +24,12 @@ std::string Summary(const PcOptions& o) {
   if (o.config.faults.readAt) s += "fail-read=" + std::to_string(*o.config.faults.readAt) + " ";
   if (o.brightBackgrounds) s += "bright ";
   if (o.help) s += "help ";
+  if (o.sauce) s += "sauce ";
+  if (o.cellWidth) s += "cell-width=" + std::to_string(*o.cellWidth) + " ";
+  if (o.font) s += "font=" + *o.font + " ";
   if (!o.config.typeAhead.empty()) s += "ahead=" + std::to_string(o.config.typeAhead.size()) + " ";
+  if (o.config.lfAsCrLf) s += "lf-as-crlf ";
+  if (o.bitsPerSecond != 0) s += "bps=" + std::to_string(o.bitsPerSecond) + " ";
   return s;
 }
 
@@ -51,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                   3,
                   "keys=SPACE,ESC fail-read=2 "},
         ParseCase{"Flags", {"--bright-backgrounds", "-h"}, 2, "bright help "},
-        ParseCase{"TypeAhead", {"--type-ahead", "A,F1,ESC"}, 2, "ahead=3 "}),
+        ParseCase{"TypeAhead", {"--type-ahead", "A,F1,ESC"}, 2, "ahead=3 "},
+        ParseCase{"LfAsCrLf", {"--lf-as-crlf", "A.TXT"}, 1, "lf-as-crlf "},
+        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "}),
     [](const auto& test) { return test.param.name; });
 
 struct ErrorCase {
@@ -90,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--type-ahead: BREAK is not a key code (use --break-after 1)"},
         ErrorCase{"BadSnapshot",
                   {"--snapshot", "gif"},
-                  "--snapshot takes text, cells, ansi or html, not 'gif'"},
+                  "--snapshot takes text, cells, ansi, html or png, not 'gif'"},
+        ErrorCase{"BadCellWidth", {"--cell-width", "10"}, "--cell-width takes 8 or 9, not '10'"},
+        ErrorCase{"EmptyFont", {"--font="}, "--font needs a font file"},
         ErrorCase{"BadCursor", {"--cursor", "3"}, "--cursor takes ROW,COL (0-based), not '3'"}),
     [](const auto& test) { return test.param.name; });
 
@@ -119,6 +128,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, OptionWords,
 TEST(OptionWords, AnUnclosedQuoteIsAnError) {
   EXPECT_THROW(SplitOptionWords("--files 'art"), UsageError);
 }
+
+struct SettingsCase {
+  std::string name;
+  std::string text;
+  std::string check;  // the summary of the settings, or the error message
+};
+
+std::string SettingsOutcome(const std::string& text) {
+  try {
+    return Summary(TerminalSettings(text));
+  } catch (const UsageError& error) {
+    return error.message;
+  }
+}
+
+class TerminalSettingsFromText : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(TerminalSettingsFromText, TakesThePcSettingsOnly) {
+  EXPECT_EQ(SettingsOutcome(GetParam().text), GetParam().check);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalSettingsFromText,
+    testing::Values(
+        SettingsCase{"Empty", "", ""},
+        SettingsCase{"MachineSettings", " --bright-backgrounds --lf-as-crlf --rows=30  --bps 2400 ",
+                     "rows=30 bright lf-as-crlf bps=2400 "},
+        SettingsCase{"BadValue", "--rows x", "--rows takes a number from 1 to 255, not 'x'"},
+        SettingsCase{"Unknown", "--colour",
+                     "unknown option '--colour' (a DOS argument that starts with - goes after --)"},
+        SettingsCase{"HeadlessOnly", "--keys ESC",
+                     "--keys is not a setting of the PC on the terminal"},
+        SettingsCase{"Help", "--help", "--help is not a setting of the PC on the terminal"},
+        SettingsCase{"PictureOnly", "--font a.psf",
+                     "--font is not a setting of the PC on the terminal"},
+        SettingsCase{"SauceInfo", "--sauce-info ART.ANS",
+                     "--sauce-info is not a setting of the PC on the terminal"},
+        SettingsCase{"Sauce", "--sauce", "sauce "},
+        SettingsCase{"WideColumns", "--columns 132",
+                     "--columns is not a setting of the PC on the terminal"},
+        SettingsCase{"DosArgument", "--no-ansi ART.ANS",
+                     "'ART.ANS' is not a setting (DOS arguments go on the command line)"},
+        SettingsCase{"UnclosedQuote", "--files 'art", "an unclosed quote in the settings"}),
+    [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace host::options

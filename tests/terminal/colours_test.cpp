@@ -5,23 +5,43 @@
 namespace host::terminal {
 namespace {
 
-TEST(Colours, DepthFromEnvironment) {
+TEST(Colours, DepthFromColourCountAndColorTerm) {
   struct Case {
     const char* colorTerm;
-    const char* term;
+    int colours;
     ColourDepth depth;
   };
   const Case cases[] = {
-      {"truecolor", "xterm", ColourDepth::TrueColour},
-      {"24bit", "", ColourDepth::TrueColour},
-      {"", "xterm-256color", ColourDepth::Palette256},
-      {"yes", "tmux-256color", ColourDepth::Palette256},
-      {"", "xterm", ColourDepth::Standard16},
-      {"", "linux", ColourDepth::Standard16},
-      {"", "", ColourDepth::Standard16},
+      {"truecolor", 8, ColourDepth::TrueColour}, {"24bit", 256, ColourDepth::TrueColour},
+      {"truecolor", 0, ColourDepth::Monochrome}, {"", 256, ColourDepth::Palette256},
+      {"yes", 256, ColourDepth::Palette256},     {"", 16, ColourDepth::Standard16},
+      {"", 8, ColourDepth::Standard8},           {"", 0, ColourDepth::Monochrome},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DepthFromEnvironment(c.colorTerm, c.term), c.depth) << c.colorTerm << " " << c.term;
+    EXPECT_EQ(DepthOf(c.colorTerm, c.colours), c.depth) << c.colorTerm << " " << c.colours;
+  }
+}
+
+// Without colours a light background shows as reverse and a bright foreground as bold.
+TEST(Colours, MonochromeKeepsBoldAndReverse) {
+  struct Case {
+    const char* name;
+    uint8_t attribute;
+    const char* parameters;
+  };
+  const Case cases[] = {
+      {"grey on black", 0x07, "22;27"},
+      {"white on blue", 0x1F, "1;27"},
+      {"black on grey", 0x70, "22;7"},
+      {"yellow on red", 0x4E, "1;27"},
+  };
+  for (const auto& c : cases) {
+    auto look = MonochromeLook(host::text::LookOf(c.attribute, false));
+    std::string parameters;
+    AppendColourParameters(ColourDepth::Monochrome, look.foreground, false, parameters);
+    parameters += ';';
+    AppendColourParameters(ColourDepth::Monochrome, look.background, true, parameters);
+    EXPECT_EQ(parameters, c.parameters) << c.name;
   }
 }
 
@@ -55,6 +75,15 @@ TEST(Colours, ParametersForEveryDepth) {
   }
 }
 
+// Eight colours: a bright foreground is the bold of its dark colour.
+TEST(Colours, EightColoursShowBrightAsBold) {
+  std::string bright, dark;
+  AppendColourParameters(ColourDepth::Standard8, 14, false, bright);
+  AppendColourParameters(ColourDepth::Standard8, 6, false, dark);
+  EXPECT_EQ(bright, "1;33");
+  EXPECT_EQ(dark, "22;33");
+}
+
 TEST(Colours, BackgroundParameters) {
   struct Case {
     ColourDepth depth;
@@ -62,10 +91,9 @@ TEST(Colours, BackgroundParameters) {
     const char* expected;
   };
   const Case cases[] = {
-      {ColourDepth::TrueColour, 1, "48;2;0;0;170"},
-      {ColourDepth::Palette256, 6, "48;5;130"},
-      {ColourDepth::Standard16, 4, "41"},
-      {ColourDepth::Standard16, 14, "103"},
+      {ColourDepth::TrueColour, 1, "48;2;0;0;170"}, {ColourDepth::Palette256, 6, "48;5;130"},
+      {ColourDepth::Standard16, 4, "41"},           {ColourDepth::Standard16, 14, "103"},
+      {ColourDepth::Standard8, 14, "43"},
   };
   for (const auto& c : cases) {
     std::string parameters;

@@ -25,15 +25,18 @@ std::string Frame(Painter& painter, const Video& video) {
   return out;
 }
 
-TEST(Painter, OnlyWrittenCellsAndThenOnlyChanges) {
+// Before the start cursor only what the program writes is painted; from it on every cell
+// is, in explicit black where the PC has black, and after that only what changes.
+TEST(Painter, TheStartRegionAndThenOnlyChanges) {
   Video video = FreshVideo(3);
-  Painter painter(kSixteen, 3, {3, 80}, CursorPosition{0, 0});
-  Write(video, 1, 2, "AB", 0x1E);
-  video.SetCursor(1, 4);
-  EXPECT_EQ(Frame(painter, video), "\n\x1b[2C\x1b[0;93;44mAB");
+  Painter painter(kSixteen, 3, {3, 80}, CursorPosition{1, 6});
+  Write(video, 0, 2, "AB", 0x1E);
+  video.SetCursor(1, 8);
+  EXPECT_EQ(Frame(painter, video),
+            "\x1b[1;3H\x1b[0;93;44mAB\n\x1b[2C\x1b[40m\x1b[K\n\r\x1b[K\x1b[2;9H");
   EXPECT_EQ(Frame(painter, video), "");
-  Write(video, 1, 3, "C", 0x1E);
-  EXPECT_EQ(Frame(painter, video), "\bC");
+  Write(video, 0, 3, "C", 0x1E);
+  EXPECT_EQ(Frame(painter, video), "\x1b[1;4H\x1b[44mC\n\x1b[4C");
 }
 
 TEST(Painter, ColourChangesSendOnlyWhatDiffers) {
@@ -56,7 +59,9 @@ TEST(Painter, ColourChangesSendOnlyWhatDiffers) {
     video.Put(0, 1, Cell{static_cast<uint8_t>(c.second == 0x97 ? ' ' : 'y'), c.second});
     video.SetCursor(0, 2);
     std::string glyph = c.second == 0x97 ? " " : "y";
-    EXPECT_EQ(Frame(painter, video), std::string("\x1b[0;93;44mx") + c.between + glyph) << c.name;
+    EXPECT_EQ(Frame(painter, video),
+              std::string("\x1b[0;93;44mx") + c.between + glyph + "\x1b[40m\x1b[K")
+        << c.name;
   }
 }
 
@@ -65,7 +70,7 @@ TEST(Painter, BlinkBitAsBrightBackground) {
   Painter painter({ColourDepth::Standard16, true, true}, 1, {1, 80}, CursorPosition{0, 0});
   Write(video, 0, 0, "x", 0xCF);
   video.SetCursor(0, 1);
-  EXPECT_EQ(Frame(painter, video), "\x1b[0;97;101mx");
+  EXPECT_EQ(Frame(painter, video), "\x1b[0;97;101mx\x1b[40m\x1b[K");
 }
 
 TEST(Painter, LongBlankRunsAreErased) {
@@ -74,7 +79,7 @@ TEST(Painter, LongBlankRunsAreErased) {
   video.FillRow(0, 0, Cell{' ', 0x17});
   Write(video, 0, 79, "!", 0x17);
   video.SetCursor(1, 0);
-  EXPECT_EQ(Frame(painter, video), "\x1b[0;30;44m\x1b[79X\x1b[79C\x1b[37m!\n\r");
+  EXPECT_EQ(Frame(painter, video), "\x1b[0;30;44m\x1b[79X\x1b[79C\x1b[37m!\n\r\x1b[40m\x1b[K");
 }
 
 // The cells the terminal showed before the program are known only once written: a cell
@@ -89,30 +94,16 @@ TEST(Painter, WrittenCellBackToTheStartValue) {
   EXPECT_EQ(Frame(painter, video), "\b ");
 }
 
-// Whether a cell is painted depends on whether the program wrote it, not on its value: a
-// NUL the teletype writes keeps the start cell's 07h and is still painted, while the
-// untouched cell beside it is skipped.
+// Before the start cursor, whether a cell is painted depends on whether the program wrote
+// it, not on its value: a NUL the teletype writes keeps the start cell's 07h and is still
+// painted, while the untouched cell beside it is skipped.
 TEST(Painter, ANulWrittenOverTheStartCellIsPainted) {
   Video video = FreshVideo(1);
-  Painter painter(kSixteen, 1, {1, 80}, CursorPosition{0, 0});
+  Painter painter(kSixteen, 1, {1, 80}, CursorPosition{0, 79});
   video.Teletype(0x00);
   video.SetCursor(0, 2);
   video.Teletype('x');
-  EXPECT_EQ(Frame(painter, video), "\x1b[0;30;40m \x1b[C\x1b[37mx");
-}
-
-TEST(Painter, ScrollMovesTheTerminalAndWhatItShows) {
-  Video video = FreshVideo(3);
-  Painter painter(kSixteen, 3, {3, 80}, CursorPosition{2, 0});
-  Write(video, 2, 0, "top", 0x07);
-  video.SetCursor(2, 3);
-  Frame(painter, video);
-  video.ScrollUp(Cell{' ', 0x07});
-  video.SetCursor(2, 0);
-  std::string out;
-  painter.Scroll(video.TakeScrollCount(), out);
-  painter.Paint(video, out);
-  EXPECT_EQ(out, "\n\r\x1b[80X");
+  EXPECT_EQ(Frame(painter, video), "\r\x1b[0;30;40m \x1b[C\x1b[37mx\x1b[76C \x1b[4G");
 }
 
 TEST(Painter, ClipsToANarrowTerminal) {
@@ -120,7 +111,7 @@ TEST(Painter, ClipsToANarrowTerminal) {
   Painter painter(kSixteen, 2, {2, 4}, CursorPosition{0, 0});
   Write(video, 0, 0, "abcdefgh", 0x07);
   video.SetCursor(0, 8);
-  EXPECT_EQ(Frame(painter, video), "\x1b[0;37;40mabcd\x1b[4G");
+  EXPECT_EQ(Frame(painter, video), "\x1b[0;37;40mabcd\n\r    \x1b[1;4H");
 }
 
 TEST(Painter, AShortPcSitsAtTheBottomOfATallTerminal) {
@@ -128,17 +119,21 @@ TEST(Painter, AShortPcSitsAtTheBottomOfATallTerminal) {
   Painter painter(kSixteen, 2, {10, 80}, std::nullopt);
   Write(video, 0, 0, "a", 0x07);
   video.SetCursor(1, 0);
-  EXPECT_EQ(Frame(painter, video), "\x1b[9H\x1b[0;37;40ma\n\b");
+  EXPECT_EQ(Frame(painter, video), "\x1b[9H\x1b[0;37;40ma\n\b\x1b[K");
 }
 
-TEST(Painter, ResizeRepaintsEverythingWritten) {
+// After a resize the terminal is erased row by row (never as a whole, which some terminals
+// keep in their scrollback) and the PC painted again at the bottom.
+TEST(Painter, ResizeErasesAndRepaints) {
   Video video = FreshVideo(2);
   Painter painter(kSixteen, 2, {2, 80}, CursorPosition{0, 0});
   Write(video, 1, 0, "hi", 0x07);
   video.SetCursor(1, 2);
   Frame(painter, video);
   painter.Resize({3, 100});
-  EXPECT_EQ(Frame(painter, video), "\x1b[3Hhi");
+  EXPECT_EQ(
+      Frame(painter, video),
+      "\x1b[0m\x1b[H\x1b[2K\n\x1b[2K\n\x1b[2K\x1b[A\x1b[0;30;40m\x1b[80X\n\x1b[37mhi\x1b[78X");
 }
 
 TEST(Painter, GlyphsForTheLocale) {
@@ -147,7 +142,7 @@ TEST(Painter, GlyphsForTheLocale) {
     const char* bytes;
   };
   // FFh and 00h are blanks: a one-byte space, not U+00A0, in either locale.
-  for (const auto& c : {Case{true, "\u2591\u263A  "}, Case{false, ".o  "}}) {
+  for (const auto& c : {Case{true, "\u2591\u263A\x1b[K  "}, Case{false, ".o\x1b[K  "}}) {
     Video video = FreshVideo(1);
     Painter painter({ColourDepth::Standard16, false, c.utf8}, 1, {1, 80}, CursorPosition{0, 0});
     video.Put(0, 0, Cell{0xB0, 0x07});

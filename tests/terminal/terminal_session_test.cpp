@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
+#include "sauce/sauce_fixture.h"
 #include "tmux_terminal.h"
 #include "tool_run.h"
 
@@ -65,7 +67,8 @@ TEST_F(TerminalSession, EscapeLeavesThePageAndThePromptOnScreen) {
   Screen screen = tmux_.Capture();
   EXPECT_EQ(screen[1], LineText(1));
   EXPECT_EQ(screen[22], LineText(22));
-  EXPECT_EQ(screen[24], std::string(kPrompt) + "status=0");
+  EXPECT_EQ(screen[24], kPrompt);
+  EXPECT_EQ(screen[25], "status=0");
 }
 
 TEST_F(TerminalSession, OneArrowKeyAnswersTwoPauses) {
@@ -125,7 +128,8 @@ TEST_F(TerminalSession, RedirectedOutputGoesToTheFile) {
   EXPECT_EQ(folder_.Read("out.bin"), expected);
 }
 
-TEST(TerminalSessionNarrow, ShowsTheLeftPartWithOneNotice) {
+// The notice waits for the end of the run, so that no frame paints over it.
+TEST(TerminalSessionNarrow, ShowsTheLeftPartWithOneNoticeAfterTheRun) {
   TemporaryFolder folder;
   TmuxTerminal tmux(40, kRows, folder.Path());
   std::string wide;
@@ -136,15 +140,106 @@ TEST(TerminalSessionNarrow, ShowsTheLeftPartWithOneNotice) {
   tmux.Run("vuepage wide.ans" + std::string(kPrintStatus));
   ASSERT_TRUE(tmux.WaitForText(kPrompt));
   Screen screen = tmux.Capture();
-  auto notice = std::find(screen.begin(), screen.end(), "vuepage: only 40 of the 80 columns fit");
-  ASSERT_NE(notice, screen.end());
-  EXPECT_EQ(std::count(screen.begin(), screen.end(), *notice), 1);
-  ASSERT_LT(notice + 22, screen.end());
-  EXPECT_EQ(*(notice + 1), "Row 11" + std::string(34, '='));
-  EXPECT_EQ(*(notice + 22), "Row 32" + std::string(34, '='));
+  const std::string notice = "vuepage: only 40 of the 80 columns fit";
+  EXPECT_FALSE(ScreenHas(screen, notice));
+  auto first = std::find(screen.begin(), screen.end(), "Row 11" + std::string(34, '='));
+  ASSERT_LT(first + 21, screen.end());
+  EXPECT_EQ(*(first + 21), "Row 32" + std::string(34, '='));
   EXPECT_FALSE(ScreenHas(screen, "cut"));
   tmux.Press("Space");
-  EXPECT_TRUE(tmux.WaitForText("status=0"));
+  ASSERT_TRUE(tmux.WaitForText("status=0"));
+  screen = tmux.Capture();
+  auto status = std::find(screen.begin(), screen.end(), "status=0");
+  ASSERT_NE(status, screen.begin());
+  EXPECT_EQ(*(status - 1), notice);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), notice), 1);
+}
+
+TEST_F(TerminalSession, VuepageSettingPagesAnLfFileLikeItsCrLfTwin) {
+  std::string art = ColouredLines(30);
+  std::string lfOnly;
+  for (char byte : art) {
+    if (byte != '\r') lfOnly += byte;
+  }
+  folder_.Write("lf.ans", lfOnly);
+  tmux_.Run("VUEPAGE=--lf-as-crlf vuepage lf.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  Screen page = tmux_.Capture();
+  for (int line = 1; line <= 22; ++line) EXPECT_EQ(page[line], LineText(line)) << line;
+  EXPECT_EQ(page[24], kPrompt);
+  tmux_.Press("Escape");
+  EXPECT_TRUE(tmux_.WaitForText("status=0"));
+}
+
+// Art made for 40 columns in iCE colour: its record puts the PC in mode 01h, where a line of
+// 50 characters wraps at the 40th, and makes the blink bit a bright background.
+TEST_F(TerminalSession, VuepageSettingTakesThePcFromTheSauceRecord) {
+  vuepage::testing::SauceFields fields;
+  fields.width = 40;
+  fields.flags = 0x01;
+  folder_.Write("narrow.ans", vuepage::testing::ArtWithSauce(
+                                  std::string(50, 'x') + "\r\n\x1b[5;44mB\x1b[0m\r\n", fields));
+  tmux_.Run("VUEPAGE=--sauce vuepage narrow.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux_.WaitForText("status=0"));
+  Screen screen = tmux_.Capture();
+  EXPECT_EQ(screen[1], std::string(40, 'x'));
+  EXPECT_EQ(screen[2], std::string(10, 'x'));
+  Screen colours = tmux_.Capture(true);
+  EXPECT_NE(colours[3].find("\x1b[48;2;85;85;255m"), std::string::npos) << colours[3];
+  EXPECT_EQ(colours[3].find("\x1b[5m"), std::string::npos) << colours[3];
+
+  // Without the setting the PC keeps its 80 columns.
+  tmux_.Run("vuepage narrow.ans");
+  EXPECT_TRUE(tmux_.WaitForText(std::string(50, 'x')));
+}
+
+struct StopCase {
+  const char* name;
+  std::string command;
+  std::string stopAfter;  // shown before the stop
+};
+
+bool PageShown(const Screen& screen, int firstRow) {
+  if (static_cast<int>(screen.size()) <= firstRow + 23) return false;
+  for (int line = 1; line <= 22; ++line) {
+    if (screen[firstRow + line - 1] != LineText(line)) return false;
+  }
+  return screen[firstRow + 22].empty() && screen[firstRow + 23] == kPrompt;
+}
+
+// A stop from outside gives the shell its terminal; `fg` takes raw mode again and paints the
+// PC's screen over whatever the shell wrote meanwhile, and the run goes on from there.
+TEST(TerminalSessionJobControl, StopFromOutsideThenContinue) {
+  const StopCase cases[] = {
+      {"at the pause", "vuepage art.ans", std::string(kPrompt)},
+      {"during paced output", "vuepage-pc --bps 4800 art.ans", "Line 04"},
+  };
+  TemporaryFolder folder;
+  folder.Write("art.ans", ColouredLines(30));
+  for (const auto& stop : cases) {
+    SCOPED_TRACE(stop.name);
+    TmuxTerminal tmux(80, kRows, folder.Path());
+    tmux.Run(stop.command);
+    ASSERT_TRUE(tmux.WaitForText(stop.stopAfter));
+    pid_t vuepage = ChildOf(tmux.ShellPid());
+    ASSERT_GT(vuepage, 0);
+    kill(vuepage, SIGTSTP);
+    ASSERT_TRUE(tmux.WaitForText("Stopped"));
+    tmux.Run("fg");
+    ASSERT_TRUE(tmux.WaitFor([](const Screen& screen) { return PageShown(screen, 1); }))
+        << "the page is painted again at its place";
+    EXPECT_FALSE(ScreenHas(tmux.Capture(), "Stopped"));
+    std::string modes = RunTool({"stty", "-a", "-F", tmux.PaneTty()});
+    EXPECT_NE(modes.find("-icanon"), std::string::npos) << modes;
+    EXPECT_NE(modes.find("-echo "), std::string::npos) << modes;
+    tmux.Press("Escape");
+    // Keys typed right behind the Escape would make it an Alt combination.
+    for (int wait = 0; wait < 500 && ChildOf(tmux.ShellPid()) > 0; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    tmux.Run("echo status=$?");
+    EXPECT_TRUE(tmux.WaitForText("status=0"));
+  }
 }
 
 struct WayOut {

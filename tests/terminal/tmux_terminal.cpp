@@ -65,6 +65,17 @@ Screen TmuxTerminal::Capture(bool withColours) const {
   return screen;
 }
 
+Screen TmuxTerminal::History() const {
+  std::istringstream text(RunTool(Command({"capture-pane", "-p", "-S", "-"})));
+  Screen screen;
+  for (std::string row; std::getline(text, row);) screen.push_back(row);
+  return screen;
+}
+
+void TmuxTerminal::Resize(int columns, int rows) {
+  RunTool(Command({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)}));
+}
+
 bool TmuxTerminal::WaitFor(const std::function<bool(const Screen&)>& ready,
                            std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -81,6 +92,11 @@ bool TmuxTerminal::WaitForText(std::string_view text, std::chrono::milliseconds 
 
 pid_t TmuxTerminal::ShellPid() const {
   return static_cast<pid_t>(std::stoi(RunTool(Command({"display-message", "-p", "#{pane_pid}"}))));
+}
+
+std::string TmuxTerminal::PaneTty() const {
+  std::string tty = RunTool(Command({"display-message", "-p", "#{pane_tty}"}));
+  return tty.substr(0, tty.find('\n'));
 }
 
 bool ScreenHas(const Screen& screen, std::string_view text) {

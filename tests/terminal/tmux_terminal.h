@@ -28,12 +28,17 @@ class TmuxTerminal {
   void Press(const std::string& keyName);
   // The rows as text, or with tmux's SGR sequences for the colours.
   Screen Capture(bool withColours = false) const;
+  // The scrollback's rows and then the visible ones, as text.
+  Screen History() const;
+  void Resize(int columns, int rows);
   // Polls the screen until `ready` holds; false after the timeout.
   bool WaitFor(const std::function<bool(const Screen&)>& ready,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   bool WaitForText(std::string_view text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   pid_t ShellPid() const;
+  // The terminal device the shell runs on, for reading its modes from outside.
+  std::string PaneTty() const;
 
  private:
   std::vector<std::string> Command(std::vector<std::string> arguments) const;

@@ -48,12 +48,14 @@ bool InRange(int value, int low, int high) {
   return value >= low && value <= high;
 }
 
-// 0, 5, 25, the sixteen colours, and 38/48 with 5;n (n of the fixed 240) or 2;r;g;b (VGA).
+// 0, bold and reverse (1, 22, 7, 27), 5, 25, the sixteen colours, and 38/48 with 5;n (n of
+// the fixed 240) or 2;r;g;b (VGA).
 bool IsOwnSgr(const std::vector<int>& numbers) {
   for (size_t i = 0; i < numbers.size(); ++i) {
     int value = numbers[i];
-    if (value == 0 || value == 5 || value == 25 || InRange(value, 30, 37) ||
-        InRange(value, 40, 47) || InRange(value, 90, 97) || InRange(value, 100, 107)) {
+    if (value == 0 || value == 1 || value == 22 || value == 7 || value == 27 || value == 5 ||
+        value == 25 || InRange(value, 30, 37) || InRange(value, 40, 47) || InRange(value, 90, 97) ||
+        InRange(value, 100, 107)) {
       continue;
     }
     if (value != 38 && value != 48) return false;
@@ -88,6 +90,7 @@ size_t OwnSequence(std::string_view bytes) {
   bool allowed = wellFormed &&
                  (final == 'm'   ? IsOwnSgr(numbers)
                   : final == 'H' ? numbers.size() <= 2
+                  : final == 'K' ? numbers.size() == 1 && (numbers[0] == 0 || numbers[0] == 2)
                                  : numbers.size() == 1 && std::string_view("ABCDGX").find(final) !=
                                                               std::string_view::npos);
   return allowed ? end + 1 : 0;

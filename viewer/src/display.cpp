@@ -37,6 +37,12 @@ void Program::ShowFile() {
   runtime_.Halt(kExitNormal);
 }
 
+// A file's characters go to DOS, one request each, so that an ANSI driver on the console
+// sees every byte and acts on the escape sequences, and a redirection of standard output
+// receives them; a line feed goes through the console library, which writes straight to the
+// screen at the same BIOS cursor but passes neither DOS nor the driver. So DOS's column
+// counter never sees a line end (tab stops drift after the first line), and a bare line feed
+// steps down in the same column.
 void Program::PutFileChar(uint8_t ch) {
   if (ch == kLineFeed) {
     runtime_.Write(runtime_.Output(), ch, 0);

@@ -1,6 +1,8 @@
 #include "host/headless/headless_host.h"
 
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <fstream>
 
 namespace host::headless {
@@ -21,8 +23,16 @@ void HeadlessHost::Write(const ScreenImage& screen, std::string_view kind) {
   const int number = ++screens_;
   SnapshotStyle style;
   style.brightBackgrounds = options_.brightBackgrounds;
+  style.font = options_.font.get();
+  style.cellWidth = options_.cellWidth;
   style.title = "vuepage screen " + std::to_string(number) + " " + std::string(kind);
-  const std::string snapshot = Snapshot(options_.format, screen, style);
+  std::string snapshot;
+  try {
+    snapshot = Snapshot(options_.format, screen, style);
+  } catch (const std::exception& error) {
+    if (error_.empty()) error_ = "screen " + std::to_string(number) + ": " + error.what();
+    return;
+  }
 
   if (!options_.outFolder) {
     out_ << "screen " << number << ' ' << kind << '\n' << snapshot;
@@ -55,6 +65,11 @@ HeadlessResult RunHeadless(const HeadlessOptions& options, pc::machine::MachineC
     err << options.programName << ": out of keys at key wait " << host.KeyWaits()
         << " (give the answers with --keys)\n";
     result.status = kOutOfKeysStatus;
+  }
+  if (const auto& failure = result.outcome.readError) {
+    err << options.programName << ": " << failure->name << ": read error after "
+        << failure->bytesBefore << " bytes: " << std::strerror(failure->error) << '\n';
+    result.status = kReadErrorStatus;
   }
   if (!host.Error().empty()) {
     err << options.programName << ": " << host.Error() << '\n';

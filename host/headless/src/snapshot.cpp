@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 
+#include "host/picture/picture.h"
 #include "host/text/glyphs.h"
 
 namespace host::headless {
@@ -52,34 +54,6 @@ void AppendRgb(const host::text::Rgb& rgb, std::string& out) {
   out += std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" + std::to_string(rgb.blue);
 }
 
-void AppendCssColour(const host::text::Rgb& rgb, std::string& out) {
-  out += '#';
-  AppendHex(rgb.red, out);
-  AppendHex(rgb.green, out);
-  AppendHex(rgb.blue, out);
-}
-
-void AppendHtmlEscaped(std::string_view text, std::string& out) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 }  // namespace
 
 std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name) {
@@ -87,6 +61,7 @@ std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name) {
   if (name == "cells") return SnapshotFormat::Cells;
   if (name == "ansi") return SnapshotFormat::Ansi;
   if (name == "html") return SnapshotFormat::Html;
+  if (name == "png") return SnapshotFormat::Png;
   return std::nullopt;
 }
 
@@ -100,6 +75,8 @@ std::string_view SnapshotExtension(SnapshotFormat format) {
       return "ans";
     case SnapshotFormat::Html:
       return "html";
+    case SnapshotFormat::Png:
+      return "png";
   }
   return "txt";
 }
@@ -191,61 +168,13 @@ std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style) 
   return out;
 }
 
-std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
-  const auto& palette = host::text::VgaPalette();
-  std::string out =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  AppendHtmlEscaped(style.title, out);
-  out +=
-      "</title>\n<style>\n"
-      "body { margin: 0; padding: 1em; background: #202020; }\n"
-      "pre.screen { display: inline-block; margin: 0; background: #000000; color: #AAAAAA;\n"
-      "  font-family: \"Perfect DOS VGA 437\", \"Px437 IBM VGA 8x16\", \"DejaVu Sans Mono\", "
-      "monospace;\n"
-      "  font-size: 16px; line-height: 1; }\n"
-      "pre.screen span { display: inline; }\n";
-  for (int i = 0; i < 16; ++i) {
-    out += ".f" + std::to_string(i) + " { color: ";
-    AppendCssColour(palette[static_cast<size_t>(i)], out);
-    out += "; }\n";
-  }
-  for (int i = 0; i < 16; ++i) {
-    out += ".b" + std::to_string(i) + " { background: ";
-    AppendCssColour(palette[static_cast<size_t>(i)], out);
-    out += "; }\n";
-  }
-  // A VGA blinks text at about 1.9 Hz: the glyph shows for half the period.
-  out +=
-      ".k { animation: blink 0.914s step-end infinite; }\n"
-      "@keyframes blink { 50% { color: transparent; } }\n"
-      ".cursor { text-decoration: underline; }\n"
-      "</style>\n</head>\n<body>\n<pre class=\"screen\">";
-  for (int row = 0; row < screen.rows; ++row) {
-    int column = 0;
-    while (column < screen.columns) {
-      const auto look =
-          host::text::LookOf(screen.At(row, column).attribute, style.brightBackgrounds);
-      const bool cursorRun = row == screen.cursorRow && column == screen.cursorColumn;
-      out += "<span class=\"f" + std::to_string(look.foreground) + " b" +
-             std::to_string(look.background);
-      if (look.blink) out += " k";
-      if (cursorRun) out += " cursor";
-      out += "\">";
-      // One span for the cursor cell alone, otherwise a run of cells that look the same.
-      do {
-        std::string glyph(host::text::CodePage437Utf8(screen.At(row, column).character));
-        AppendHtmlEscaped(glyph, out);
-        ++column;
-      } while (!cursorRun && column < screen.columns &&
-               !(row == screen.cursorRow && column == screen.cursorColumn) &&
-               host::text::LookOf(screen.At(row, column).attribute, style.brightBackgrounds) ==
-                   look);
-      out += "</span>";
-    }
-    if (row + 1 < screen.rows) out += '\n';
-  }
-  out += "</pre>\n</body>\n</html>\n";
-  return out;
+std::string PngSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
+  if (style.font == nullptr) throw std::invalid_argument("a png snapshot needs a font");
+  host::picture::PictureStyle pictureStyle;
+  pictureStyle.brightBackgrounds = style.brightBackgrounds;
+  pictureStyle.cellWidth = style.cellWidth;
+  return host::picture::EncodePng(host::picture::DrawCells(screen.cells, screen.columns,
+                                                           screen.rows, *style.font, pictureStyle));
 }
 
 std::string Snapshot(SnapshotFormat format, const ScreenImage& screen, const SnapshotStyle& style) {
@@ -258,6 +187,8 @@ std::string Snapshot(SnapshotFormat format, const ScreenImage& screen, const Sna
       return AnsiSnapshot(screen, style);
     case SnapshotFormat::Html:
       return HtmlSnapshot(screen, style);
+    case SnapshotFormat::Png:
+      return PngSnapshot(screen, style);
   }
   return TextSnapshot(screen);
 }

@@ -39,9 +39,16 @@ void BreakAfter(PcOptions& o, std::string_view name, std::string_view value) {
   if (*o.config.breakAfterOutput == 0u) throw UsageError{std::string(name) + ": at least 1 byte"};
 }
 
+void CellWidth(PcOptions& o, std::string_view name, std::string_view value) {
+  if (value != "8" && value != "9") {
+    throw UsageError{std::string(name) + " takes 8 or 9, not '" + std::string(value) + "'"};
+  }
+  o.cellWidth = value[0] - '0';
+}
+
 void Snapshot(PcOptions& o, std::string_view name, std::string_view value) {
   if (!host::headless::SnapshotFormatNamed(value)) {
-    throw UsageError{std::string(name) + " takes text, cells, ansi or html, not '" +
+    throw UsageError{std::string(name) + " takes text, cells, ansi, html or png, not '" +
                      std::string(value) + "'"};
   }
   o.snapshot = std::string(value);
@@ -61,8 +68,12 @@ constexpr std::array kOptions{
         "--columns", true,
         [](PcOptions& o, auto n, auto v) { o.columns = Count(n, v, 1, pc::bios::kMaxColumns); }},
     OptionSpec{"--mode", true,
-               [](PcOptions& o, auto n, auto v) { o.config.videoMode = VideoMode(n, v); }},
+               [](PcOptions& o, auto n, auto v) {
+                 o.config.videoMode = VideoMode(n, v);
+                 o.videoModeGiven = true;
+               }},
     OptionSpec{"--no-ansi", false, [](PcOptions& o, auto, auto) { o.config.ansiDriver = false; }},
+    OptionSpec{"--lf-as-crlf", false, [](PcOptions& o, auto, auto) { o.config.lfAsCrLf = true; }},
     OptionSpec{"--bright-backgrounds", false,
                [](PcOptions& o, auto, auto) { o.brightBackgrounds = true; }},
     OptionSpec{"--bps", true,
@@ -78,6 +89,12 @@ constexpr std::array kOptions{
     OptionSpec{"--snapshot", true, Snapshot},
     OptionSpec{"--out", true,
                [](PcOptions& o, auto n, auto v) { o.outFolder = NonEmpty(n, v, "a folder"); }},
+    OptionSpec{"--cell-width", true, CellWidth},
+    OptionSpec{"--font", true,
+               [](PcOptions& o, auto n, auto v) { o.font = NonEmpty(n, v, "a font file"); }},
+    OptionSpec{"--sauce", false, [](PcOptions& o, auto, auto) { o.sauce = true; }},
+    OptionSpec{"--sauce-info", true,
+               [](PcOptions& o, auto n, auto v) { o.sauceInfo = NonEmpty(n, v, "a file name"); }},
     OptionSpec{"--fail-open", true,
                [](PcOptions& o, auto n, auto v) { o.config.faults.openAt = Ordinal(n, v); }},
     OptionSpec{"--fail-read", true,

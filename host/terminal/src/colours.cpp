@@ -32,12 +32,28 @@ int DistanceSquared(Rgb a, Rgb b) {
   return red * red + green * green + blue * blue;
 }
 
+int Luma(int vgaColour) {
+  Rgb rgb = VgaPalette()[static_cast<size_t>(vgaColour)];
+  return 299 * rgb.red + 587 * rgb.green + 114 * rgb.blue;
+}
+
 }  // namespace
 
-ColourDepth DepthFromEnvironment(std::string_view colorTerm, std::string_view term) {
+ColourDepth DepthOf(std::string_view colorTerm, int colours) {
+  if (colours < 8) return ColourDepth::Monochrome;
   if (colorTerm == "truecolor" || colorTerm == "24bit") return ColourDepth::TrueColour;
-  if (term.find("256color") != std::string_view::npos) return ColourDepth::Palette256;
-  return ColourDepth::Standard16;
+  if (colours >= 256) return ColourDepth::Palette256;
+  if (colours >= 16) return ColourDepth::Standard16;
+  return ColourDepth::Standard8;
+}
+
+host::text::AttributeLook MonochromeLook(host::text::AttributeLook look) {
+  constexpr int kLight = 7;
+  constexpr int kBright = 15;
+  bool reverse = Luma(look.background) > Luma(look.foreground);
+  look.foreground = !reverse && look.foreground >= 8 ? kBright : kLight;
+  look.background = reverse ? kLight : 0;
+  return look;
 }
 
 int Nearest256(Rgb rgb) {
@@ -76,6 +92,19 @@ void AppendColourParameters(ColourDepth depth, int vgaColour, bool background, s
       out += std::to_string(base + kAnsiOfIbm[static_cast<size_t>(vgaColour % 8)]);
       return;
     }
+    case ColourDepth::Standard8: {
+      if (!background) out += vgaColour >= 8 ? "1;" : "22;";
+      out +=
+          std::to_string((background ? 40 : 30) + kAnsiOfIbm[static_cast<size_t>(vgaColour % 8)]);
+      return;
+    }
+    case ColourDepth::Monochrome:
+      if (background) {
+        out += vgaColour != 0 ? "7" : "27";
+      } else {
+        out += vgaColour >= 8 ? "1" : "22";
+      }
+      return;
   }
 }
 

@@ -30,10 +30,10 @@ std::string Vertical(int from, int to) {
   return "";
 }
 
-std::string Horizontal(int from, int to) {
+std::string Horizontal(int from, int to, bool columnAddress) {
   std::string fromLeft = "\r";
   if (to > 0) fromLeft += Repeated(to, 'C');
-  fromLeft = Shorter(fromLeft, Repeated(to + 1, 'G'));
+  if (columnAddress) fromLeft = Shorter(fromLeft, Repeated(to + 1, 'G'));
   if (from == kUnknownColumn) return fromLeft;
   if (to == from) return "";
   if (to > from) return Shorter(Repeated(to - from, 'C'), fromLeft);
@@ -44,13 +44,15 @@ std::string Horizontal(int from, int to) {
 
 }  // namespace
 
-void AppendCursorMove(std::optional<CursorPosition> from, CursorPosition to, std::string& out) {
+void AppendCursorMove(std::optional<CursorPosition> from, CursorPosition to, std::string& out,
+                      bool columnAddress) {
   std::string absolute = Absolute(to);
   if (!from) {
     out += absolute;
     return;
   }
-  std::string relative = Vertical(from->row, to.row) + Horizontal(from->column, to.column);
+  std::string relative =
+      Vertical(from->row, to.row) + Horizontal(from->column, to.column, columnAddress);
   out += Shorter(absolute, relative);
 }
 

@@ -1,6 +1,7 @@
 #include "host/terminal/painter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/terminal/glyphs.h"
 #include "host/text/glyphs.h"
@@ -19,6 +20,7 @@ constexpr int kShortestErase = 8;
 constexpr int kLongestRewrite = 4;
 
 constexpr uint8_t kFullBlock = 0xDB;
+constexpr uint8_t kMarkerAttribute = 0x07;
 
 // Which colours a glyph shows: a blank only its background, a full block only its
 // foreground (and blink), anything else both.
@@ -42,16 +44,23 @@ void AppendParameter(std::string& parameters, std::string_view parameter) {
 
 Painter::Painter(PaintStyle style, int pcRows, TerminalSize size,
                  std::optional<CursorPosition> cursor)
-    : style_(style), pcRows_(pcRows), cursor_(cursor) {
+    : style_(std::move(style)), pcRows_(pcRows), eraseBeyond_(static_cast<size_t>(pcRows), 0) {
   Resize(size);
+  eraseTerminal_ = false;
   cursor_ = cursor;
+  CursorPosition start = cursor.value_or(CursorPosition{size.rows - 1, 0});
+  startRow_ = std::clamp(start.row - rowOffset_, 0, pcRows - 1);
+  startColumn_ = start.row - rowOffset_ < 0 ? 0 : start.column;
 }
 
 void Painter::Resize(TerminalSize size) {
   size_ = size;
   rowOffset_ = size.rows - pcRows_;
   std::fill(shadow_.begin(), shadow_.end(), Shown{});
+  std::fill(eraseBeyond_.begin(), eraseBeyond_.end(), uint8_t{0});
   cursor_.reset();
+  defaultColours_ = false;
+  eraseTerminal_ = true;
 }
 
 void Painter::Reshape(int columns) {
@@ -68,11 +77,134 @@ Painter::Shown& Painter::ShadowAt(int row, int column) {
                  static_cast<size_t>(column)];
 }
 
+// The one place that asks which cells the program has written.
+bool Painter::IsPcCell(const Video& video, int row, int column) const {
+  return row > startRow_ || (row == startRow_ && column >= startColumn_) ||
+         video.Written(row, column);
+}
+
+// Below the start row every cell is the PC's, which spares the question for most rows.
+void Painter::MarkPcCells(const Video& video, int row, std::span<uint8_t> paint) const {
+  if (row > startRow_) {
+    std::fill(paint.begin(), paint.end(), uint8_t{1});
+    return;
+  }
+  for (int column = 0; column < video.Columns(); ++column) {
+    paint[static_cast<size_t>(column)] = IsPcCell(video, row, column) ? 1 : 0;
+  }
+}
+
+Painter::RowCells Painter::VideoRow(const Video& video, int row) {
+  rowPaint_.resize(static_cast<size_t>(video.Columns()));
+  MarkPcCells(video, row, rowPaint_);
+  return {video.Row(row), rowPaint_};
+}
+
+void Painter::KeepRow(const Video& video, int row) {
+  LeftRows::Slot slot = left_.Add(video.Columns());
+  std::span<const Cell> cells = video.Row(row);
+  std::copy(cells.begin(), cells.end(), slot.cells.begin());
+  MarkPcCells(video, row, slot.paint);
+}
+
+void Painter::BeforeScroll(const Video& video) {
+  KeepRow(video, FirstVisibleRow());
+  startRow_ = std::max(startRow_ - 1, -1);
+  std::shift_left(eraseBeyond_.begin(), eraseBeyond_.end(), 1);
+  eraseBeyond_.back() = 0;
+}
+
+void Painter::BeforeClear(const Video& video) {
+  for (int row = FirstVisibleRow(); row < video.Rows(); ++row) KeepRow(video, row);
+  startRow_ = -1;
+  std::fill(eraseBeyond_.begin(), eraseBeyond_.end(), uint8_t{1});
+}
+
+void Painter::RowCleared(int row) {
+  eraseBeyond_[static_cast<size_t>(row)] = 1;
+}
+
+Painter::RowCells Painter::LeftRow(size_t index) {
+  if (left_.LetGo() == 0) {
+    LeftRows::Row row = left_.At(index);
+    return {row.cells, row.paint};
+  }
+  if (index > 0) {
+    LeftRows::Row row = left_.At(index - 1);
+    return {row.cells, row.paint};
+  }
+  std::string text = "[" + std::to_string(left_.LetGo()) + " rows left out]";
+  markerRow_.assign(static_cast<size_t>(pcColumns_), Cell{' ', kMarkerAttribute});
+  for (size_t i = 0; i < text.size() && i < markerRow_.size(); ++i) {
+    markerRow_[i].character = static_cast<uint8_t>(text[i]);
+  }
+  rowPaint_.assign(markerRow_.size(), 1);
+  return {markerRow_, rowPaint_};
+}
+
+// The rows go through the PC's visible rows a screenful at a time: painted there, then
+// scrolled up by line feeds at the bottom, so the terminal's own scroll takes each of them
+// through its top row into the scrollback.
+void Painter::PushLeftRows(std::string& out) {
+  size_t total = left_.Size() + (left_.LetGo() > 0 ? 1 : 0);
+  auto visible = static_cast<size_t>(std::min(pcRows_, size_.rows));
+  int first = FirstVisibleRow();
+  for (size_t index = 0; index < total;) {
+    size_t count = std::min(visible, total - index);
+    for (size_t row = 0; row < count; ++row) {
+      PaintRow(first + static_cast<int>(row), LeftRow(index + row), out);
+    }
+    ScrollTerminal(static_cast<int>(count), out);
+    index += count;
+  }
+  left_.Clear();
+}
+
+// The rows a terminal scrolls in are erased across its full width: on one wider than the PC
+// in the default colours, so that nothing is left beside the PC's columns; on one as wide,
+// with background erase, in black, so that they are known to show the PC's black blanks.
+void Painter::ScrollTerminal(int count, std::string& out) {
+  int column = cursor_ && cursor_->column != kUnknownColumn ? cursor_->column : 0;
+  MoveTo({size_.rows - 1, column}, out);
+  Shown scrolledIn;
+  if (size_.columns > pcColumns_) {
+    ResetColours(out);
+  } else if (style_.backgroundErase) {
+    scrolledIn = ShownOf(Cell{' ', 0x07});
+    Select(scrolledIn, out);
+  }
+  out.append(static_cast<size_t>(count), '\n');
+  auto shift = static_cast<size_t>(std::min(count, pcRows_)) * static_cast<size_t>(pcColumns_);
+  std::shift_left(shadow_.begin(), shadow_.end(), static_cast<std::ptrdiff_t>(shift));
+  std::fill(shadow_.end() - static_cast<std::ptrdiff_t>(shift), shadow_.end(), scrolledIn);
+}
+
+// Line by line, since some terminals take a whole-screen erase into the scrollback.
+void Painter::EraseTerminal(std::string& out) {
+  ResetColours(out);
+  out += "\x1b[H";
+  for (int row = 0; row + 1 < size_.rows; ++row) out += "\x1b[2K\n";
+  out += "\x1b[2K";
+  cursor_ = CursorPosition{size_.rows - 1, 0};
+}
+
+void Painter::EraseBeyond(std::string& out) {
+  for (int row = 0; row < pcRows_; ++row) {
+    if (!std::exchange(eraseBeyond_[static_cast<size_t>(row)], uint8_t{0})) continue;
+    int terminalRow = TerminalRow(row);
+    if (size_.columns <= pcColumns_ || terminalRow < 0 || terminalRow >= size_.rows) continue;
+    MoveTo({terminalRow, pcColumns_}, out);
+    ResetColours(out);
+    out += "\x1b[K";
+  }
+}
+
 // The colours a glyph does not show are left out of the comparison, so that whatever is
 // selected can draw it.
 Painter::Shown Painter::ShownOf(Cell cell) const {
   Shown shown{true, IsBlankGlyph(cell.character) ? uint8_t{' '} : cell.character,
               host::text::LookOf(cell.attribute, style_.brightBackgrounds)};
+  if (style_.depth == ColourDepth::Monochrome) shown.look = MonochromeLook(shown.look);
   ShownColours colours = ColoursOf(shown.glyph);
   if (!colours.foreground) {
     shown.look.foreground = 0;
@@ -82,62 +214,66 @@ Painter::Shown Painter::ShownOf(Cell cell) const {
   return shown;
 }
 
-bool Painter::NeedsPaint(const Video& video, int row, int column) {
+bool Painter::NeedsPaint(const RowCells& source, int row, int column) {
+  if (source.paint[static_cast<size_t>(column)] == 0) return false;
   const Shown& shown = ShadowAt(row, column);
-  if (!shown.known) return video.Written(row, column);
-  return ShownOf(video.At(row, column)) != shown;
+  return !shown.known || ShownOf(source.cells[static_cast<size_t>(column)]) != shown;
 }
 
-int Painter::BlankRun(const Video& video, int row, int column, int limit, uint8_t background) {
+int Painter::BlankRun(const RowCells& source, int row, int column, int limit, uint8_t background) {
   int end = column;
-  while (end < limit && NeedsPaint(video, row, end)) {
-    Shown shown = ShownOf(video.At(row, end));
+  while (end < limit && NeedsPaint(source, row, end)) {
+    Shown shown = ShownOf(source.cells[static_cast<size_t>(end)]);
     if (shown.glyph != ' ' || shown.look.background != background) break;
     ++end;
   }
   return end - column;
 }
 
-void Painter::Scroll(int count, std::string& out) {
-  if (count <= 0) return;
-  int lines = std::min(count, size_.rows);
-  int column = cursor_ ? cursor_->column : kUnknownColumn;
-  MoveTo({size_.rows - 1, column == kUnknownColumn ? 0 : column}, out);
-  out.append(static_cast<size_t>(lines), '\n');
-  auto shift = static_cast<size_t>(std::min(count, pcRows_)) * static_cast<size_t>(pcColumns_);
-  std::move(shadow_.begin() + static_cast<std::ptrdiff_t>(shift), shadow_.end(), shadow_.begin());
-  std::fill(shadow_.end() - static_cast<std::ptrdiff_t>(shift), shadow_.end(), Shown{});
-}
-
 void Painter::Paint(const Video& video, std::string& out) {
   if (video.Columns() != pcColumns_) Reshape(video.Columns());
-  for (int row = 0; row < pcRows_; ++row) {
-    int terminalRow = TerminalRow(row);
-    if (terminalRow >= 0 && terminalRow < size_.rows) PaintRow(video, row, out);
+  if (std::exchange(eraseTerminal_, false)) EraseTerminal(out);
+  PushLeftRows(out);
+  EraseBeyond(out);
+  for (int row = FirstVisibleRow(); row < pcRows_; ++row) {
+    PaintRow(row, VideoRow(video, row), out);
   }
   int row = std::clamp(TerminalRow(video.CursorRow()), 0, size_.rows - 1);
   int column = std::min(video.CursorColumn(), size_.columns - 1);
   MoveTo({row, column}, out);
 }
 
-void Painter::PaintRow(const Video& video, int row, std::string& out) {
-  int limit = VisibleColumns();
+void Painter::PaintRow(int row, const RowCells& source, std::string& out) {
+  int limit = std::min(VisibleColumns(), static_cast<int>(source.cells.size()));
   int column = 0;
   while (column < limit) {
-    if (!NeedsPaint(video, row, column)) {
+    if (!NeedsPaint(source, row, column)) {
       ++column;
       continue;
     }
-    Shown want = ShownOf(video.At(row, column));
-    int blanks = want.glyph == ' ' ? BlankRun(video, row, column, limit, want.look.background) : 0;
-    if (blanks >= kShortestErase) {
-      Erase(row, column, blanks, want, out);
+    Shown want = ShownOf(source.cells[static_cast<size_t>(column)]);
+    int blanks = want.glyph == ' ' ? BlankRun(source, row, column, limit, want.look.background) : 1;
+    if (want.glyph == ' ') {
+      PaintBlanks(row, column, blanks, want, out);
       column += blanks;
     } else {
       Put(row, column, want, out);
       ++column;
     }
   }
+}
+
+// Erases fill with the selected background only where the terminal says so; elsewhere
+// blanks are written, so that no cell of the PC shows the default background.
+void Painter::PaintBlanks(int row, int column, int count, const Shown& want, std::string& out) {
+  bool toRowEnd = column + count == size_.columns;
+  bool erase =
+      style_.backgroundErase && count >= kShortestErase && (style_.eraseCharacters || toRowEnd);
+  if (erase) {
+    Erase(row, column, count, want, out);
+    return;
+  }
+  for (int i = 0; i < count; ++i) Put(row, column + i, want, out);
 }
 
 void Painter::Put(int row, int column, const Shown& want, std::string& out) {
@@ -148,17 +284,21 @@ void Painter::Put(int row, int column, const Shown& want, std::string& out) {
   cursor_->column = column + 1 < size_.columns ? column + 1 : kUnknownColumn;
 }
 
-// ECH fills with the selected background and leaves the cursor where it is.
+// ECH and EL fill with the selected background and leave the cursor where it is.
 void Painter::Erase(int row, int column, int count, const Shown& want, std::string& out) {
   MoveTo({TerminalRow(row), column}, out);
   Select(want, out);
-  out += "\x1b[" + std::to_string(count) + 'X';
+  if (column + count == size_.columns) {
+    out += "\x1b[K";
+  } else {
+    out += "\x1b[" + std::to_string(count) + 'X';
+  }
   std::fill_n(&ShadowAt(row, column), count, want);
 }
 
 void Painter::MoveTo(CursorPosition to, std::string& out) {
   if (cursor_ == to) return;
-  if (!RewriteGap(to, out)) AppendCursorMove(cursor_, to, out);
+  if (!RewriteGap(to, out)) AppendCursorMove(cursor_, to, out, style_.columnAddress);
   cursor_ = to;
 }
 
@@ -166,8 +306,9 @@ void Painter::MoveTo(CursorPosition to, std::string& out) {
 bool Painter::RewriteGap(CursorPosition to, std::string& out) {
   if (!cursor_ || cursor_->row != to.row || cursor_->column == kUnknownColumn) return false;
   int gap = to.column - cursor_->column;
-  if (gap <= 0 || gap > kLongestRewrite) return false;
   int pcRow = to.row - rowOffset_;
+  if (gap <= 0 || gap > kLongestRewrite || to.column > pcColumns_) return false;
+  if (pcRow < 0 || pcRow >= pcRows_) return false;
   std::string glyphs;
   for (int column = cursor_->column; column < to.column; ++column) {
     const Shown& shown = ShadowAt(pcRow, column);
@@ -175,7 +316,7 @@ bool Painter::RewriteGap(CursorPosition to, std::string& out) {
     AppendGlyph(shown.glyph, glyphs);
   }
   std::string move;
-  AppendCursorMove(cursor_, to, move);
+  AppendCursorMove(cursor_, to, move, style_.columnAddress);
   if (glyphs.size() >= move.size()) return false;
   out += glyphs;
   return true;
@@ -218,6 +359,14 @@ void Painter::Select(const Shown& want, std::string& out) {
   }
   out += "\x1b[" + parameters + 'm';
   selected_ = look;
+  defaultColours_ = false;
+}
+
+void Painter::ResetColours(std::string& out) {
+  if (defaultColours_) return;
+  out += "\x1b[0m";
+  selected_.reset();
+  defaultColours_ = true;
 }
 
 void Painter::AppendGlyph(uint8_t glyph, std::string& out) const {

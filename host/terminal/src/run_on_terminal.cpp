@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string_view>
 
+#include "host/terminal/capabilities.h"
 #include "host/terminal/glyphs.h"
 #include "host/terminal/terminal.h"
 #include "start.h"
@@ -17,6 +19,10 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr TerminalSize kUnknownSize{25, kColumns};
+// As a user break of the program's own ends it.
+constexpr int kEndedFromKeyboardStatus = 255;
+// As sysexits.h has it: an input/output error.
+constexpr int kReadErrorStatus = 74;
 
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -30,15 +36,27 @@ std::string_view Locale() {
   return "";
 }
 
-PaintStyle StyleFromEnvironment(bool brightBackgrounds) {
-  return {DepthFromEnvironment(Environment("COLORTERM"), Environment("TERM")), brightBackgrounds,
-          IsUtf8Locale(Locale())};
+PaintStyle StyleFor(const Capabilities& capabilities, bool brightBackgrounds) {
+  PaintStyle style;
+  style.depth = DepthOf(Environment("COLORTERM"), capabilities.colours);
+  style.brightBackgrounds = brightBackgrounds;
+  style.utf8 = IsUtf8Locale(Locale());
+  style.eraseCharacters = capabilities.eraseCharacters;
+  style.columnAddress = capabilities.columnAddress;
+  style.backgroundErase = capabilities.backgroundErase;
+  style.bell = capabilities.bellSequence;
+  return style;
 }
 
-void NoticeClipping(const TerminalOptions& options, TerminalSize size) {
-  if (size.columns >= kColumns) return;
-  std::cerr << options.programName << ": only " << size.columns << " of the " << kColumns
-            << " columns fit\n";
+// The PC's screen needs a terminal that can place its cursor; the reason when it cannot.
+std::optional<std::string> Unusable(std::string_view term,
+                                    const std::optional<Capabilities>& capabilities) {
+  if (term.empty()) return "TERM is not set, so the terminal's type is unknown";
+  if (!capabilities) return "terminal type '" + std::string(term) + "' is not known to terminfo";
+  if (!capabilities->cursorAddressing) {
+    return "terminal type '" + std::string(term) + "' cannot place its cursor";
+  }
+  return std::nullopt;
 }
 
 // The PC is 80 columns by the terminal's rows, its bottom row the terminal's, and starts as
@@ -59,33 +77,65 @@ void FitToTerminal(const TerminalOptions& options, TerminalSize size, const Star
   config.typeAhead.insert(config.typeAhead.end(), start.typeAhead.begin(), start.typeAhead.end());
 }
 
-std::optional<CursorPosition> TerminalCursor(const StartReport& start) {
+// A terminal's answer is taken only within its own size, so that no move is sent past it.
+std::optional<CursorPosition> TerminalCursor(const StartReport& start, TerminalSize size) {
   if (!start.cursor) return std::nullopt;
-  return CursorPosition{start.cursor->row, start.cursor->column};
+  return CursorPosition{std::clamp(start.cursor->row, 0, size.rows - 1),
+                        std::clamp(start.cursor->column, 0, size.columns - 1)};
+}
+
+// Notices wait until the terminal is the shell's again, so that no frame paints over them.
+int StatusAfter(const TerminalOptions& options, const pc::machine::Outcome& outcome,
+                int narrowestColumns) {
+  const std::string& name = options.programName;
+  if (narrowestColumns < kColumns) {
+    std::cerr << name << ": only " << narrowestColumns << " of the " << kColumns
+              << " columns fit\n";
+  }
+  if (outcome.endedByHost) {
+    std::cerr << name << ": the run was ended from the keyboard (a second break came before "
+              << "the program took the first)\n";
+    return kEndedFromKeyboardStatus;
+  }
+  if (const auto& failure = outcome.readError) {
+    std::cerr << name << ": " << failure->name << ": read error after " << failure->bytesBefore
+              << " bytes: " << std::strerror(failure->error) << '\n';
+    return kReadErrorStatus;
+  }
+  return outcome.exitCode.value_or(2);
 }
 
 int Run(const Tty& tty, const TerminalOptions& options, pc::machine::MachineConfig config,
         const pc::machine::Program& program) {
-  NoticeClipping(options, tty.Size().value_or(kUnknownSize));
+  std::string_view term = Environment("TERM");
+  std::optional<Capabilities> capabilities = CapabilitiesOf(std::string(term), tty.OutputFd());
+  if (auto reason = Unusable(term, capabilities)) {
+    std::cerr << options.programName << ": " << *reason << '\n';
+    return 2;
+  }
   SignalWatch signals;
   TerminalGuard guard(tty.InputFd(), tty.OutputFd());
-  PaintStyle style = StyleFromEnvironment(options.brightBackgrounds);
+  PaintStyle style = StyleFor(*capabilities, options.brightBackgrounds);
   KeyInput input(style.utf8);
-  StartReport start = AskCursorPosition(tty, signals, guard, input);
+  StartReport start =
+      capabilities->cursorReport ? AskCursorPosition(tty, signals, guard, input) : StartReport{};
   TerminalSize size = tty.Size().value_or(kUnknownSize);
+  std::optional<CursorPosition> cursor = TerminalCursor(start, size);
+  if (cursor) start.cursor = CursorReport{cursor->row, cursor->column};
   FitToTerminal(options, size, start, config);
   if (!tty.IsStandardOutput()) {
     config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor, STDOUT_FILENO};
   }
 
-  Painter painter(style, config.rows, size, TerminalCursor(start));
+  Painter painter(style, config.rows, size, cursor);
   TerminalHost host({tty, signals, guard, input}, std::move(painter), options.bitsPerSecond,
-                    start.breakPending);
+                    start.breakPending, size);
   pc::machine::Machine machine(std::move(config));
+  host.Attach(machine);
   pc::machine::Outcome outcome = machine.Run(program, &host);
   host.Finish(machine);
   guard.Restore();
-  return outcome.exitCode.value_or(2);
+  return StatusAfter(options, outcome, host.NarrowestColumns());
 }
 
 }  // namespace

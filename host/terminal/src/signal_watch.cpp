@@ -14,6 +14,8 @@ namespace {
 
 std::atomic<int> breakPending = 0;
 std::atomic<int> resizePending = 0;
+std::atomic<int> stopPending = 0;
+std::atomic<int> continuePending = 0;
 std::atomic<int> endPending = 0;
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only use these");
 int wakePipe[2] = {-1, -1};
@@ -21,9 +23,13 @@ int wakePipe[2] = {-1, -1};
 void OnSignal(int signalNumber) {
   int savedErrno = errno;
   if (signalNumber == SIGINT) {
-    breakPending = 1;
+    ++breakPending;
   } else if (signalNumber == SIGWINCH) {
     resizePending = 1;
+  } else if (signalNumber == SIGTSTP) {
+    stopPending = 1;
+  } else if (signalNumber == SIGCONT) {
+    continuePending = 1;
   } else {
     int none = 0;
     endPending.compare_exchange_strong(none, signalNumber);
@@ -63,10 +69,27 @@ SignalsSeen SignalWatch::Take() {
   while (read(wakePipe[0], drain, sizeof drain) > 0) {
   }
   SignalsSeen seen;
-  seen.pressBreak = breakPending.exchange(0) != 0;
+  seen.breaks = breakPending.exchange(0);
   seen.resized = resizePending.exchange(0) != 0;
+  seen.stop = stopPending.exchange(0) != 0;
+  seen.continued = continuePending.exchange(0) != 0;
   seen.endWith = endPending.exchange(0);
   return seen;
+}
+
+void SignalWatch::StopHere() {
+  struct sigaction stopByDefault {};
+  stopByDefault.sa_handler = SIG_DFL;
+  sigemptyset(&stopByDefault.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &stopByDefault, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+  continuePending = 0;
 }
 
 void SignalWatch::EndBy(int signalNumber) {

@@ -8,9 +8,11 @@ namespace host::terminal {
 
 // What the signals that arrived since the last look ask the front end to do.
 struct SignalsSeen {
-  bool pressBreak = false;  // SIGINT: the terminal has no Break key
-  bool resized = false;     // SIGWINCH
-  int endWith = 0;          // a terminating signal: restore the terminal and end by it
+  int breaks = 0;          // SIGINTs: the terminal has no Break key
+  bool resized = false;    // SIGWINCH
+  bool stop = false;       // SIGTSTP: give the terminal back, then stop
+  bool continued = false;  // SIGCONT: the terminal may have been used meanwhile
+  int endWith = 0;         // a terminating signal: restore the terminal and end by it
 };
 
 // Signals the front end answers between its own steps: the handlers only note them and
@@ -28,11 +30,14 @@ class SignalWatch {
 
   // Gives the signal its default action and raises it, so the process ends as by it.
   [[noreturn]] static void EndBy(int signalNumber);
+  // Stops the process as SIGTSTP's default action does and returns once it is continued;
+  // the SIGCONT that continued it is not reported.
+  void StopHere();
 
  private:
-  static constexpr std::array<int, 13> kWatched = {SIGINT,  SIGWINCH,  SIGTERM, SIGHUP,  SIGQUIT,
+  static constexpr std::array<int, 15> kWatched = {SIGINT,  SIGWINCH,  SIGTERM, SIGHUP,  SIGQUIT,
                                                    SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU, SIGXFSZ,
-                                                   SIGPROF, SIGVTALRM, SIGPIPE};
+                                                   SIGPROF, SIGVTALRM, SIGPIPE, SIGTSTP, SIGCONT};
   std::array<struct sigaction, kWatched.size()> previous_{};
 };
 

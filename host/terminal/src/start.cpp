@@ -8,6 +8,9 @@ namespace host::terminal {
 namespace {
 
 constexpr auto kReportWait = std::chrono::milliseconds(200);
+// An answer that comes later than the wait, up to this long after the request, is still
+// recognised in whatever parts it arrives, and dropped.
+constexpr auto kLateReportWindow = std::chrono::seconds(1);
 
 [[noreturn]] void EndBefore(TerminalGuard& guard, int signalNumber) {
   guard.Restore();
@@ -37,7 +40,9 @@ StartReport AskCursorPosition(const Tty& tty, SignalWatch& signals, TerminalGuar
                               KeyInput& input) {
   StartReport report;
   if (!tty.Write("\x1b[6n")) EndBefore(guard, SIGHUP);
-  auto deadline = Clock::now() + kReportWait;
+  auto asked = Clock::now();
+  input.AwaitReport(asked + kLateReportWindow);
+  auto deadline = asked + kReportWait;
   while (!report.cursor && Clock::now() < deadline) {
     Readiness ready = tty.Wait(signals.WakeFd(), deadline);
     if (ready.input) input.Add(tty.ReadAvailable(), Clock::now());
@@ -45,7 +50,12 @@ StartReport AskCursorPosition(const Tty& tty, SignalWatch& signals, TerminalGuar
     if (ready.wake) {
       SignalsSeen seen = signals.Take();
       if (seen.endWith != 0) EndBefore(guard, seen.endWith);
-      report.breakPending = report.breakPending || seen.pressBreak;
+      if (seen.stop) {
+        guard.Suspend();
+        signals.StopHere();
+      }
+      if (seen.stop || seen.continued) guard.Resume();
+      report.breakPending = report.breakPending || seen.breaks > 0;
     }
     Sort(input.Take(Clock::now()), report);
   }

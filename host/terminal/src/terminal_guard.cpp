@@ -57,6 +57,11 @@ termios RawModes(termios modes) {
   return modes;
 }
 
+bool SetRaw() {
+  termios raw = RawModes(saved.modes);
+  return tcsetattr(saved.inputFd, TCSANOW, &raw) == 0;
+}
+
 }  // namespace
 
 TerminalGuard::TerminalGuard(int inputFd, int outputFd) {
@@ -74,8 +79,7 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd) {
     sigaction(kFatalSignals[i], &action, &saved.previous[i]);
   }
   saved.active = 1;
-  termios raw = RawModes(saved.modes);
-  if (tcsetattr(inputFd, TCSANOW, &raw) != 0) {
+  if (!SetRaw()) {
     Restore();
     throw std::runtime_error(std::string("cannot set the terminal modes: ") + std::strerror(errno));
   }
@@ -83,6 +87,17 @@ TerminalGuard::TerminalGuard(int inputFd, int outputFd) {
 
 TerminalGuard::~TerminalGuard() {
   Restore();
+}
+
+void TerminalGuard::Suspend() {
+  RestoreSaved(TCSADRAIN);
+}
+
+// The modes saved at the start stay the ones to give back: a terminal continued after a
+// SIGSTOP may still be in raw mode, and reading its modes now would save those.
+void TerminalGuard::Resume() {
+  saved.active = 1;
+  SetRaw();
 }
 
 void TerminalGuard::Restore() {

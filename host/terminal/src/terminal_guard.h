@@ -21,6 +21,9 @@ class TerminalGuard {
 
   // Idempotent; writes the reset sequence, then the saved modes once output has drained.
   void Restore();
+  // Gives the terminal back as Restore does, for a stop; Resume takes raw mode again.
+  void Suspend();
+  void Resume();
 };
 
 }  // namespace host::terminal

@@ -1,7 +1,6 @@
 #include "terminal_host.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -16,6 +15,7 @@ constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
 // How often streaming output stops to look for keys and signals.
 constexpr auto kLookInterval = std::chrono::milliseconds(2);
 constexpr auto kBellInterval = std::chrono::milliseconds(250);
+constexpr uint8_t kCtrlC = 0x03;
 
 std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a,
                                           std::optional<Clock::time_point> b) {
@@ -27,23 +27,30 @@ std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a,
 }  // namespace
 
 TerminalHost::TerminalHost(TerminalParts parts, Painter painter, uint32_t bitsPerSecond,
-                           bool breakPending)
+                           bool breakPending, TerminalSize size)
     : parts_(parts),
       painter_(std::move(painter)),
       pacer_(bitsPerSecond),
-      breakPending_(breakPending) {
+      breakPending_(breakPending),
+      size_(size),
+      narrowest_(size.columns) {
   pacer_.Restart(0, Clock::now());
 }
 
+void TerminalHost::Attach(Machine& machine) {
+  machine.Video().Watch(&painter_);
+}
+
 void TerminalHost::AtKeyWait(Machine& machine) {
-  if (std::exchange(breakPending_, false)) machine.Keyboard().PressBreak();
+  if (std::exchange(breakPending_, false)) UserBreak(machine, std::nullopt);
+  droppedCtrlC_ = false;
   Frame(machine);
   while (machine.Keyboard().Empty()) Await(machine, std::nullopt);
   pacer_.Restart(machine.OutputBytes(), Clock::now());
 }
 
 void TerminalHost::Poll(Machine& machine) {
-  if (std::exchange(breakPending_, false)) machine.Keyboard().PressBreak();
+  if (std::exchange(breakPending_, false)) UserBreak(machine, std::nullopt);
   auto now = Clock::now();
   if (now - lastLook_ >= kLookInterval) {
     lastLook_ = now;
@@ -66,13 +73,17 @@ void TerminalHost::Bell() {
   auto now = Clock::now();
   if (now - lastBell_ < kBellInterval) return;
   lastBell_ = now;
-  out_ += '\a';
+  painter_.Bell(out_);
   Flush();
+}
+
+void TerminalHost::Finish(Machine& machine) {
+  Frame(machine);
+  Leave(machine);
 }
 
 void TerminalHost::Frame(Machine& machine) {
   auto& video = machine.Video();
-  painter_.Scroll(video.TakeScrollCount(), out_);
   painter_.Paint(video, out_);
   Flush();
   lastFrame_ = Clock::now();
@@ -85,6 +96,14 @@ void TerminalHost::Flush() {
   if (!written) EndBySignal(nullptr, SIGHUP);
 }
 
+// As after a DOS program, whatever comes next starts on a fresh row, in the terminal's own
+// colours; the painter has just put the cursor on the PC's.
+void TerminalHost::Leave(Machine& machine) {
+  out_ += "\x1b[0m";
+  if (machine.Video().CursorColumn() != 0) out_ += "\r\n";
+  Flush();
+}
+
 void TerminalHost::Await(Machine& machine, std::optional<Clock::time_point> until) {
   Readiness ready =
       parts_.tty.Wait(parts_.signals.WakeFd(), Earliest(until, parts_.input.Deadline()));
@@ -95,29 +114,71 @@ void TerminalHost::Await(Machine& machine, std::optional<Clock::time_point> unti
 }
 
 void TerminalHost::Deliver(Machine& machine, const std::vector<KeyEvent>& events) {
-  auto& keyboard = machine.Keyboard();
   for (const KeyEvent& event : events) {
-    std::visit(
-        [&](const auto& key) {
-          using Kind = std::decay_t<decltype(key)>;
-          if constexpr (std::is_same_v<Kind, pc::bios::Key>) {
-            // A full ring drops the key, and the BIOS beeps.
-            if (!keyboard.Push(key)) Bell();
-          } else if constexpr (std::is_same_v<Kind, BreakKey>) {
-            keyboard.PressBreak();
-          }
-        },
-        event);
+    if (const auto* key = std::get_if<pc::bios::Key>(&event)) {
+      DeliverKey(machine, *key);
+    } else if (std::holds_alternative<BreakKey>(event)) {
+      UserBreak(machine, std::nullopt);
+    }
+  }
+}
+
+void TerminalHost::DeliverKey(Machine& machine, pc::bios::Key key) {
+  if (key.character == kCtrlC) {
+    UserBreak(machine, key);
+  } else if (!machine.Keyboard().Push(key)) {
+    Bell();  // a full ring drops the key, and the BIOS beeps
+  }
+}
+
+// A Ctrl-C (a key) or a Ctrl-Break (none) goes to the PC as DOS has it, unless an earlier
+// one still waits there: DOS may never look (it checks only the head of the ring, and the
+// console only at its next write), so the host gives the user the way out itself.
+void TerminalHost::UserBreak(Machine& machine, std::optional<pc::bios::Key> ctrlC) {
+  if (droppedCtrlC_ || machine.BreakWaiting()) throw pc::machine::EndedByHost{};
+  if (!ctrlC) {
+    machine.Keyboard().PressBreak();
+  } else if (!machine.Keyboard().Push(*ctrlC)) {
+    droppedCtrlC_ = true;
+    Bell();
   }
 }
 
 void TerminalHost::Answer(Machine& machine, const SignalsSeen& seen) {
   if (seen.endWith != 0) EndBySignal(&machine, seen.endWith);
+  if (seen.stop) {
+    StopAndContinue(machine);
+  } else if (seen.continued) {
+    Continue(machine);
+  }
   if (seen.resized) {
-    if (auto size = parts_.tty.Size()) painter_.Resize(*size);
+    size_ = parts_.tty.Size().value_or(size_);
+    painter_.Resize(size_);
+    narrowest_ = std::min(narrowest_, size_.columns);
     Frame(machine);
   }
-  if (seen.pressBreak) machine.Keyboard().PressBreak();
+  for (int i = 0; i < seen.breaks; ++i) UserBreak(machine, std::nullopt);
+}
+
+// The terminal goes back to the shell as on any way out; on SIGCONT it is taken again.
+void TerminalHost::StopAndContinue(Machine& machine) {
+  machine.FlushOutput();
+  Frame(machine);
+  Leave(machine);
+  parts_.guard.Suspend();
+  parts_.signals.StopHere();
+  Continue(machine);
+}
+
+// Whatever the terminal showed meanwhile, the PC's screen is painted again at its place
+// (as after a resize),
+// and paced output goes on from here rather than making up for the stop.
+void TerminalHost::Continue(Machine& machine) {
+  parts_.guard.Resume();
+  size_ = parts_.tty.Size().value_or(size_);
+  painter_.Resize(size_);
+  pacer_.Restart(machine.OutputBytes(), Clock::now());
+  Frame(machine);
 }
 
 // A terminal that is still there first gets the last frame, so the shell's prompt follows
@@ -125,7 +186,7 @@ void TerminalHost::Answer(Machine& machine, const SignalsSeen& seen) {
 void TerminalHost::EndBySignal(Machine* machine, int signalNumber) {
   if (machine) {
     machine->FlushOutput();
-    Frame(*machine);
+    Finish(*machine);
   }
   parts_.guard.Restore();
   SignalWatch::EndBy(signalNumber);

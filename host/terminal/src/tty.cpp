@@ -67,18 +67,18 @@ bool Tty::Write(std::string_view bytes) const {
   return true;
 }
 
+// Reads only what poll says is there, and gives up at a signal, so that no read can block:
+// in the shell's cooked mode, after a stop, a read would otherwise wait for a whole line.
 std::string Tty::ReadAvailable() const {
   std::string bytes;
   char buffer[4096];
-  for (;;) {
+  pollfd readable{inputFd_, POLLIN, 0};
+  while (poll(&readable, 1, 0) == 1 && (readable.revents & POLLIN) != 0) {
     ssize_t count = read(inputFd_, buffer, sizeof buffer);
-    if (count > 0) {
-      bytes.append(buffer, static_cast<size_t>(count));
-      continue;
-    }
-    if (count < 0 && errno == EINTR) continue;
-    return bytes;
+    if (count <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(count));
   }
+  return bytes;
 }
 
 Readiness Tty::Wait(int wakeFd, std::optional<Clock::time_point> until) const {

@@ -31,7 +31,7 @@ class Tty {
 
   // False when the terminal has gone away.
   bool Write(std::string_view bytes) const;
-  // What has arrived, without waiting (the terminal is read in raw mode with VMIN 0).
+  // What has arrived, without waiting, in any terminal mode.
   std::string ReadAvailable() const;
   // Waits until a key byte arrives, `wakeFd` becomes readable or `until` passes.
   Readiness Wait(int wakeFd, std::optional<Clock::time_point> until) const;

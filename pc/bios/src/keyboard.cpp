@@ -24,6 +24,13 @@ std::optional<Key> Keyboard::Pop() {
   return key;
 }
 
+bool Keyboard::Holds(uint8_t character) const {
+  for (int slot = head_; slot != tail_; slot = (slot + 1) % kSlots) {
+    if (ring_[slot].character == character) return true;
+  }
+  return false;
+}
+
 void Keyboard::PressBreak() {
   Flush();
   Push(Key{0, 0});

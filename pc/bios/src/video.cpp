@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace pc::bios {
@@ -37,6 +38,7 @@ Video::Video(int columns, int rows, uint8_t mode)
 }
 
 void Video::SetMode(uint8_t mode) {
+  if (watcher_) watcher_->BeforeClear(*this);
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
@@ -103,6 +105,7 @@ std::span<const Cell> Video::Row(int row) const {
 }
 
 void Video::Fill(Cell cell) {
+  if (watcher_) watcher_->BeforeClear(*this);
   FillCells(cells_, cell);
   runStart_ = bda_.cursorColumn;
   MarkAllWritten();
@@ -115,16 +118,19 @@ void Video::FillRow(int row, int fromColumn, Cell cell) {
       std::span<Cell>(cells_).subspan(static_cast<size_t>(begin), static_cast<size_t>(end - begin)),
       cell);
   MarkWritten(row, {static_cast<uint8_t>(fromColumn), static_cast<uint8_t>(Columns())});
+  if (watcher_) watcher_->RowCleared(row);
 }
 
 void Video::ScrollUp(Cell fill) {
+  if (watcher_) watcher_->BeforeScroll(*this);
   CloseRun();
   auto width = static_cast<std::ptrdiff_t>(Columns());
   std::copy(cells_.begin() + width, cells_.end(), cells_.begin());
   FillCells(std::span<Cell>(cells_).last(static_cast<size_t>(width)), fill);
   std::rotate(written_.begin(), written_.begin() + 1, written_.end());
   written_.back().assign(1, Span{0, static_cast<uint8_t>(Columns())});
-  ++scrollCount_;
+  // Saturates, so that an endless run whose count nobody takes cannot overflow it.
+  if (scrollCount_ < std::numeric_limits<int>::max()) ++scrollCount_;
 }
 
 int Video::TakeScrollCount() {

@@ -62,6 +62,8 @@ ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
       return resolved;
     }
   }
+  if (file->host && setup_.lfAsCrLf) file->lineEnds = std::make_unique<LfAsCrLf>();
+  file->name = name;
   file->handles = 1;
   uint16_t index = AddOpenFile(std::move(file));
   memory_.At(pspSegment_, static_cast<uint16_t>(kPspJft + *handle)) = static_cast<uint8_t>(index);
@@ -107,9 +109,19 @@ ServiceResult Dos::Read(uint16_t handle, std::span<uint8_t> into) {
     case OpenFile::Kind::Host:
       break;
   }
-  HostIo io = file->host->Read(into, [this] { WhileReadWaits(); });
+  HostIo io = ReadHost(*file, into);
   if (io.failed) return FailHostIo(io, false);
   return ServiceResult::Ok(static_cast<uint16_t>(io.count));
+}
+
+HostIo Dos::ReadHost(OpenFile& file, std::span<uint8_t> into) {
+  auto whileWaiting = [this] { WhileReadWaits(); };
+  HostIo io = file.lineEnds ? file.lineEnds->Read(*file.host, into, whileWaiting)
+                            : file.host->Read(into, whileWaiting);
+  if (io.failed && io.hostError != 0 && !readFailure_) {
+    readFailure_ = ReadFailure{file.name, file.host->BytesRead(), io.hostError};
+  }
+  return io;
 }
 
 ServiceResult Dos::Write(uint16_t handle, std::span<const uint8_t> bytes) {

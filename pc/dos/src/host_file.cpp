@@ -20,6 +20,12 @@ HostIo Critical(CriticalError error) {
   return HostIo{0, {}, true, true, error};
 }
 
+HostIo ReadFailed(int error) {
+  HostIo io = error == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
+  io.hostError = error;
+  return io;
+}
+
 HostIo FromOpenErrno(int error) {
   switch (error) {
     case ENOENT:
@@ -107,8 +113,8 @@ HostIo HostFile::Read(std::span<uint8_t> into, const std::function<void()>& whil
         continue;
       }
       if (got < 0 && done > 0) break;
-      if (got < 0)
-        return errno == EISDIR ? Fail(DosError::AccessDenied) : Critical(CriticalError::ReadFault);
+      if (got < 0) return ReadFailed(errno);
+      bytesRead_ += static_cast<uint64_t>(got);
       chunkPos_ = 0;
       chunkEnd_ = static_cast<size_t>(got);
       if (got == 0) break;

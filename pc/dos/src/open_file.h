@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "line_ends.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/host_file.h"
 
@@ -17,6 +19,8 @@ struct Dos::OpenFile {
   Kind kind = Kind::Null;
   int handles = 0;
   std::unique_ptr<HostFile> host;
+  std::unique_ptr<LfAsCrLf> lineEnds;  // when the machine presents bare LFs as CR LF
+  std::string name;                    // as the program gave it, for the host's reports
 };
 
 }  // namespace pc::dos

@@ -71,6 +71,7 @@ struct Machine::Parts {
       setup.consoleOutput = FailingAt(config.faults.outputWriteAt, std::move(console));
     }
     setup.faults = {config.faults.openAt, config.faults.readAt};
+    setup.lfAsCrLf = config.lfAsCrLf;
     dos = std::make_unique<dos::Dos>(memory, video, keyboard, interrupts, driver.get(),
                                      std::move(setup));
     runtime = std::make_unique<runtime::Runtime>(memory, interrupts, kPspSegment, kDataSegment);
@@ -124,6 +125,9 @@ uint8_t Machine::TextAttribute() const {
 uint64_t Machine::OutputBytes() const {
   return parts_->dos->OutputRequests();
 }
+bool Machine::BreakWaiting() const {
+  return parts_->keyboard.Holds(kCtrlCKey.character) || parts_->crt->BreakPending();
+}
 void Machine::FlushOutput() {
   parts_->dos->FlushStandardOutput();
 }
@@ -150,6 +154,35 @@ uint64_t NextOutputEvent(const MachineConfig& config, uint64_t now, uint64_t nex
   }
   if (nextPoll > now) next = std::min(next, nextPoll);
   return next == UINT64_MAX ? 0 : next;
+}
+
+// How a run ended: the program's exit code, or why it has none.
+struct RunEnd {
+  std::optional<int> exitCode;
+  bool waitingForKey = false;
+  bool endedByHost = false;
+};
+
+// Runs the program until it ends, however that comes about.
+RunEnd RunToEnd(const Program& program, runtime::Runtime& runtime, crt::Crt& crt) {
+  RunEnd end;
+  try {
+    program(runtime, crt);
+    runtime.Halt(0);
+  } catch (const dos::ProcessEnded& ended) {
+    end.exitCode = ended.exitCode;
+  } catch (const KeysExhausted&) {
+    end.waitingForKey = true;
+  } catch (const EndedByHost&) {
+    end.endedByHost = true;
+  }
+  return end;
+}
+
+std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos) {
+  const auto& failure = dos.FirstReadFailure();
+  if (!failure) return std::nullopt;
+  return HostReadError{failure->name, failure->bytesBefore, failure->hostError};
 }
 
 }  // namespace
@@ -205,25 +238,18 @@ Outcome Machine::Run(const Program& program, Host* host) {
   p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
   p.interrupts.Mark();
 
-  std::optional<int> exitCode;
-  bool waitingForKey = false;
-  try {
-    program(*p.runtime, *p.crt);
-    p.runtime->Halt(0);
-  } catch (const dos::ProcessEnded& ended) {
-    exitCode = ended.exitCode;
-  } catch (const KeysExhausted&) {
-    waitingForKey = true;
-  }
+  RunEnd end = RunToEnd(program, *p.runtime, *p.crt);
   p.dos->FlushStandardOutput();
   // Made whole here, so that its screen is a copy of the PC's and never a blank one first.
   return Outcome{
-      .exitCode = exitCode,
-      .waitingForKey = waitingForKey,
+      .exitCode = end.exitCode,
+      .waitingForKey = end.waitingForKey,
+      .endedByHost = end.endedByHost,
+      .readError = ReadErrorOf(*p.dos),
       .screen = p.video,
       .attribute = p.crt->TextAttr(),
       .standardOutput = p.memorySink ? p.memorySink->Bytes() : std::string(),
-      .vectorsRestored = exitCode.has_value() && p.interrupts.RestoredSinceMark(),
+      .vectorsRestored = end.exitCode.has_value() && p.interrupts.RestoredSinceMark(),
   };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,12 +15,18 @@ namespace host::headless {
 constexpr int kOutOfKeysStatus = 3;
 // A snapshot could not be written.
 constexpr int kSnapshotFailedStatus = 74;
+// The host failed a read of a file the program reads; the program's own ending is kept on
+// the screens.
+constexpr int kReadErrorStatus = 74;
 
 struct HeadlessOptions {
   SnapshotFormat format = SnapshotFormat::Text;
   // Each screen to DIR/screen-NN.EXT instead of the output stream.
   std::optional<std::filesystem::path> outFolder;
   bool brightBackgrounds = false;
+  // The glyphs and cell width of png pictures.
+  std::shared_ptr<const host::picture::Font> font;
+  int cellWidth = 8;
   // Names the command in messages.
   std::string programName = "vuepage-pc";
 };
@@ -50,7 +57,7 @@ class HeadlessHost : public pc::machine::Host {
 };
 
 struct HeadlessResult {
-  // The program's exit code, kOutOfKeysStatus, or kSnapshotFailedStatus.
+  // The program's exit code, kOutOfKeysStatus, kReadErrorStatus or kSnapshotFailedStatus.
   int status = 0;
   pc::machine::Outcome outcome;
   int screens = 0;

@@ -7,19 +7,24 @@
 
 #include "host/headless/parsed.h"
 #include "host/headless/screen_image.h"
+#include "host/picture/font.h"
 
 namespace host::headless {
 
 // The forms a screen is written in; docs/snapshots.md describes each.
-enum class SnapshotFormat { Text, Cells, Ansi, Html };
+enum class SnapshotFormat { Text, Cells, Ansi, Html, Png };
 
 std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name);
-// The file name extension of a form: txt, cells, ans, html.
+// The file name extension of a form: txt, cells, ans, html, png.
 std::string_view SnapshotExtension(SnapshotFormat format);
 
 struct SnapshotStyle {
-  // The blink bit as a bright background instead of blinking (ansi and html).
+  // The blink bit as a bright background instead of blinking (ansi, html and png).
   bool brightBackgrounds = false;
+  // The glyphs of a png picture; it needs one.
+  const host::picture::Font* font = nullptr;
+  // Pixels per cell across in a png picture: 8 or 9.
+  int cellWidth = 8;
   // The page title (html).
   std::string title = "vuepage screen";
 };
@@ -39,6 +44,10 @@ std::string CellsSnapshot(const ScreenImage& screen);
 std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style = {});
 // html: a self-contained page in the VGA palette, the cursor cell underlined.
 std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style = {});
+
+// png: one pixel per font pixel in the VGA palette; blinking text in its visible phase.
+// Throws std::invalid_argument without a font, std::runtime_error when encoding fails.
+std::string PngSnapshot(const ScreenImage& screen, const SnapshotStyle& style);
 
 std::string Snapshot(SnapshotFormat format, const ScreenImage& screen,
                      const SnapshotStyle& style = {});

@@ -7,10 +7,16 @@
 
 namespace host::terminal {
 
-enum class ColourDepth { TrueColour, Palette256, Standard16 };
+// Standard8 shows the bright foregrounds as bold; Monochrome shows bold and reverse only.
+enum class ColourDepth { TrueColour, Palette256, Standard16, Standard8, Monochrome };
 
-// What the terminal can show, from COLORTERM and TERM (either may be empty).
-ColourDepth DepthFromEnvironment(std::string_view colorTerm, std::string_view term);
+// What the terminal can show, from COLORTERM (may be empty) and terminfo's colour count.
+ColourDepth DepthOf(std::string_view colorTerm, int colours);
+
+// Without colours a look keeps what bold and reverse can tell: a light foreground, and a
+// background lighter than the foreground; the result is a look AppendColourParameters
+// turns into those two.
+host::text::AttributeLook MonochromeLook(host::text::AttributeLook look);
 
 // The entry of the xterm 256-colour palette closest to rgb; only 16-255, whose colours are
 // fixed, unlike the first sixteen, which every terminal themes differently.

@@ -17,8 +17,10 @@ struct CursorPosition {
 };
 
 // Appends the shortest sequence among absolute, relative and CR/LF/BS moves that takes
-// the cursor from `from` (empty: anywhere) to `to`. Moving down by LF is safe because
-// `to` is on the screen, so the LFs never reach the bottom margin.
-void AppendCursorMove(std::optional<CursorPosition> from, CursorPosition to, std::string& out);
+// the cursor from `from` (empty: anywhere) to `to`; the column address (CHA) only where
+// the terminal has it. Moving down by LF is safe because `to` is on the screen, so the
+// LFs never reach the bottom margin.
+void AppendCursorMove(std::optional<CursorPosition> from, CursorPosition to, std::string& out,
+                      bool columnAddress = true);
 
 }  // namespace host::terminal

@@ -24,11 +24,18 @@ class KeyInput {
   std::vector<KeyEvent> Take(Clock::time_point now);
   // When an unfinished sequence will count as finished; empty when none waits.
   std::optional<Clock::time_point> Deadline() const;
+  // Until `until`, or until the answer to a cursor position request has come, an unfinished
+  // sequence waits for the rest of that answer, so that a late answer split in parts is
+  // never taken for an Escape key and the characters after it.
+  void AwaitReport(Clock::time_point until) { reportUntil_ = until; }
 
  private:
+  bool ReportMayFollow(Clock::time_point now) const;
+
   bool utf8_;
   std::string pending_;
   Clock::time_point lastByte_{};
+  std::optional<Clock::time_point> reportUntil_;
 };
 
 }  // namespace host::terminal

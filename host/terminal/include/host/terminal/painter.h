@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/terminal/colours.h"
 #include "host/terminal/cursor_moves.h"
+#include "host/terminal/left_rows.h"
 #include "host/text/glyphs.h"
 #include "pc/bios/video.h"
 
@@ -15,6 +18,12 @@ struct PaintStyle {
   ColourDepth depth = ColourDepth::TrueColour;
   bool brightBackgrounds = false;
   bool utf8 = true;
+  // Erase characters (ECH) and column address (CHA), where the terminal has them.
+  bool eraseCharacters = true;
+  bool columnAddress = true;
+  // Erases fill with the selected background; without it they show the default one.
+  bool backgroundErase = true;
+  std::string bell = "\a";
 };
 
 struct TerminalSize {
@@ -22,23 +31,35 @@ struct TerminalSize {
   int columns = 80;
 };
 
+// At most this many rows that left the PC's screen go to the scrollback in one frame; one
+// row in their place says how many older ones were left out.
+constexpr size_t kScrollbackRowsPerFrame = 10'000;
+
 // Keeps the terminal showing the PC's screen with as few bytes as it can: it remembers
 // what each terminal cell shows, the colours last selected and where the cursor stands,
 // and sends only the differences. The PC's bottom row is the terminal's bottom row, so a
 // PC with fewer rows sits at the bottom and one with more loses its top rows; columns
-// beyond the terminal's are clipped.
-class Painter {
+// beyond the terminal's are clipped. Watching the PC's screen, it keeps the rows that
+// leave its top, and sends them through the terminal's top into its scrollback, in order.
+class Painter : public pc::bios::VideoWatcher {
  public:
-  // The terminal's cells cannot be read, so a PC cell the program has not written is left
-  // as the terminal shows it. `cursor` is where the terminal's cursor stands, when known.
+  // The PC's cells from the start cursor on are its own and always painted; the terminal's
+  // cells cannot be read, so a cell before it stays as the terminal shows it until the
+  // program writes there. `cursor` is where the terminal's cursor stands, when known; else
+  // it is taken to be at the start of the bottom row.
   Painter(PaintStyle style, int pcRows, TerminalSize size, std::optional<CursorPosition> cursor);
 
-  // The PC scrolled its whole screen `count` times since the last frame.
-  void Scroll(int count, std::string& out);
-  // Sends the cells that differ, then puts the terminal's cursor on the PC's cursor.
+  void BeforeScroll(const pc::bios::Video& video) override;
+  void BeforeClear(const pc::bios::Video& video) override;
+  void RowCleared(int row) override;
+
+  // Sends the rows that left since the last frame and the cells that differ, then puts the
+  // terminal's cursor on the PC's cursor.
   void Paint(const pc::bios::Video& video, std::string& out);
-  // After a resize nothing on the terminal can be trusted: the next frame repaints all.
+  // After a resize nothing on the terminal can be trusted: the next frame erases it and
+  // repaints all.
   void Resize(TerminalSize size);
+  void Bell(std::string& out) const { out += style_.bell; }
 
  private:
   struct Shown {
@@ -47,21 +68,38 @@ class Painter {
     host::text::AttributeLook look;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
+  // One row to paint, and which of its cells are the PC's.
+  struct RowCells {
+    std::span<const pc::bios::Cell> cells;
+    std::span<const uint8_t> paint;
+  };
 
+  bool IsPcCell(const pc::bios::Video& video, int row, int column) const;
+  void MarkPcCells(const pc::bios::Video& video, int row, std::span<uint8_t> paint) const;
+  RowCells VideoRow(const pc::bios::Video& video, int row);
+  RowCells LeftRow(size_t index);
+  void KeepRow(const pc::bios::Video& video, int row);
+  void PushLeftRows(std::string& out);
+  void ScrollTerminal(int count, std::string& out);
+  void EraseTerminal(std::string& out);
+  void EraseBeyond(std::string& out);
   Shown ShownOf(pc::bios::Cell cell) const;
   Shown& ShadowAt(int row, int column);
-  bool NeedsPaint(const pc::bios::Video& video, int row, int column);
-  int BlankRun(const pc::bios::Video& video, int row, int column, int limit, uint8_t background);
-  void PaintRow(const pc::bios::Video& video, int row, std::string& out);
+  bool NeedsPaint(const RowCells& source, int row, int column);
+  int BlankRun(const RowCells& source, int row, int column, int limit, uint8_t background);
+  void PaintRow(int row, const RowCells& source, std::string& out);
+  void PaintBlanks(int row, int column, int count, const Shown& want, std::string& out);
   void Put(int row, int column, const Shown& want, std::string& out);
   void Erase(int row, int column, int count, const Shown& want, std::string& out);
   void MoveTo(CursorPosition to, std::string& out);
   bool RewriteGap(CursorPosition to, std::string& out);
   bool Drawable(const Shown& shown) const;
   void Select(const Shown& want, std::string& out);
+  void ResetColours(std::string& out);
   void AppendGlyph(uint8_t glyph, std::string& out) const;
   void Reshape(int columns);
   int TerminalRow(int pcRow) const { return pcRow + rowOffset_; }
+  int FirstVisibleRow() const { return std::max(0, -rowOffset_); }
   int VisibleColumns() const;
 
   PaintStyle style_;
@@ -69,7 +107,15 @@ class Painter {
   int pcColumns_ = 0;
   TerminalSize size_;
   int rowOffset_ = 0;
+  int startRow_ = 0;
+  int startColumn_ = 0;
   std::vector<Shown> shadow_;
+  std::vector<uint8_t> eraseBeyond_;
+  std::vector<uint8_t> rowPaint_;
+  std::vector<pc::bios::Cell> markerRow_;
+  LeftRows left_{kScrollbackRowsPerFrame};
+  bool eraseTerminal_ = false;
+  bool defaultColours_ = false;
   std::optional<host::text::AttributeLook> selected_;
   std::optional<CursorPosition> cursor_;
 };

@@ -27,6 +27,8 @@ class Keyboard {
   void Flush() { head_ = tail_; }
   bool Empty() const { return head_ == tail_; }
   int Count() const { return (tail_ - head_ + kSlots) % kSlots; }
+  // Whether a key with this character code waits anywhere in the ring.
+  bool Holds(uint8_t character) const;
 
   void PressBreak();
 

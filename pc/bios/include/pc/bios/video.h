@@ -35,6 +35,20 @@ struct Span {
   friend bool operator==(const Span&, const Span&) = default;
 };
 
+class Video;
+
+// What a front end learns beside the cells, each just before it happens: the top row
+// leaving by a scroll and the whole screen being cleared; and a row cleared to its end.
+class VideoWatcher {
+ public:
+  virtual void BeforeScroll(const Video& video) = 0;
+  virtual void BeforeClear(const Video& video) = 0;
+  virtual void RowCleared(int row) = 0;
+
+ protected:
+  ~VideoWatcher() = default;
+};
+
 // The text screen: video memory as cells, and the cursor as the BIOS records it. Beside the
 // cells it keeps a damage record, the spans of each row that writes have given a value, so
 // that a front end that cannot read its own screen knows which cells the program wrote.
@@ -82,6 +96,8 @@ class Video {
   // How many whole-screen scrolls happened since the count was last taken; a front end
   // uses it to scroll its own screen instead of repainting.
   int TakeScrollCount();
+  // One watcher at a time, or none; it must outlive the screen or be taken away first.
+  void Watch(VideoWatcher* watcher) { watcher_ = watcher; }
 
   // Whether the cell has been written since the screen was made or the record was last
   // forgotten; a mode set writes every cell and a scroll moves the record with the rows.
@@ -114,6 +130,7 @@ class Video {
   // The open span runs from here to the cursor on the cursor's row.
   uint8_t runStart_ = 0;
   int scrollCount_ = 0;
+  VideoWatcher* watcher_ = nullptr;
 };
 
 }  // namespace pc::bios

@@ -44,6 +44,15 @@ struct DosSetup {
   // machine that makes output fail on cue passes the bytes on to the console from there.
   std::unique_ptr<OutputSink> consoleOutput;
   DosFaults faults;
+  // Host files present every line feed that follows no carriage return as CR LF.
+  bool lfAsCrLf = false;
+};
+
+// A read the host failed (not an injected fault): which file, after how many of its bytes.
+struct ReadFailure {
+  std::string name;
+  uint64_t bytesBefore = 0;
+  int hostError = 0;
 };
 
 constexpr int kHandles = 20;
@@ -87,6 +96,8 @@ class Dos {
   void FlushStandardOutput();
   // Closes every handle of the process, as its end does.
   void CloseAllHandles();
+  // The first read of the run that the host failed, if any.
+  const std::optional<ReadFailure>& FirstReadFailure() const { return readFailure_; }
 
  private:
   using Handler = void (Dos::*)(Registers&);
@@ -108,6 +119,7 @@ class Dos {
   ServiceResult OpenResolved(OpenFile& file, const std::string& name, AccessCode access);
   ServiceResult Close(uint16_t handle);
   ServiceResult Read(uint16_t handle, std::span<uint8_t> into);
+  HostIo ReadHost(OpenFile& file, std::span<uint8_t> into);
   ServiceResult Write(uint16_t handle, std::span<const uint8_t> bytes);
 
   OpenFile* FileOf(uint16_t handle);
@@ -156,6 +168,7 @@ class Dos {
   uint8_t column_ = 0;
   std::string consoleLine_;
   size_t consoleLinePos_ = 0;
+  std::optional<ReadFailure> readFailure_;
 };
 
 }  // namespace pc::dos

@@ -23,6 +23,7 @@ struct HostIo {
   bool failed = false;
   bool critical = false;
   CriticalError criticalError = CriticalError::GeneralFailure;
+  int hostError = 0;  // the host's errno, when the host failed the operation
 };
 
 // Counts the requests of one kind over a run and tells when the one planned to fail comes,
@@ -59,6 +60,8 @@ class HostFile {
   HostIo Read(std::span<uint8_t> into, const std::function<void()>& whileWaiting = {});
   HostIo Write(std::span<const uint8_t> bytes);
   bool CanRead() const { return access_ != AccessCode::Write; }
+  // Bytes the host has given so far; every one of them has been handed out or is in the chunk.
+  uint64_t BytesRead() const { return bytesRead_; }
   bool CanWrite() const { return access_ != AccessCode::Read; }
 
  private:
@@ -78,6 +81,7 @@ class HostFile {
   std::unique_ptr<uint8_t[]> chunk_;  // not cleared: a read overwrites what it hands out
   size_t chunkPos_ = 0;
   size_t chunkEnd_ = 0;
+  uint64_t bytesRead_ = 0;
 };
 
 // Redirected standard output: bytes are gathered and handed to the host in large writes.

@@ -66,7 +66,16 @@ struct MachineConfig {
   std::optional<uint64_t> breakAfterOutput;  // Ctrl-Break pressed after n >= 1 output bytes
   StandardOutput standardOutput;
   Faults faults;
+  // Host files present every line feed that follows no carriage return as CR LF, as a file
+  // copied with text conversion has them.
+  bool lfAsCrLf = false;
 };
+
+// The host file the program's first argument names, as this PC's DOS finds it: the first
+// word of the command tail, in the files folder, matched without regard to case where no
+// name matches exactly. Empty when there is no argument, or it names a device, no file, or
+// a name too long for the program to open.
+std::optional<std::filesystem::path> FirstArgumentFile(const MachineConfig& config);
 
 class Machine;
 
@@ -86,9 +95,23 @@ class Host {
   virtual void Bell() {}
 };
 
+// Thrown by a host from any of its calls to end the run where it stands, for a way out the
+// DOS program does not offer.
+struct EndedByHost {};
+
+// A read of a host file that the host itself failed, as a failing disk does; the DOS program
+// met it as a critical error. Faults the machine injects are not these.
+struct HostReadError {
+  std::string name;  // as the program gave it to DOS
+  uint64_t bytesBefore = 0;
+  int error = 0;  // the host's errno
+};
+
 struct Outcome {
-  std::optional<int> exitCode;  // empty when the run stopped waiting for a key
+  std::optional<int> exitCode;  // empty when the run stopped waiting for a key or by the host
   bool waitingForKey = false;
+  bool endedByHost = false;
+  std::optional<HostReadError> readError;  // the first one of the run
   bios::Video screen{80, 25, 3};
   uint8_t attribute = 0x07;    // the console library's current text attribute
   std::string standardOutput;  // the bytes of DOS standard output, when kept in memory
@@ -110,6 +133,8 @@ class Machine {
   uint8_t TextAttribute() const;
   // Bytes written by DOS display output so far.
   uint64_t OutputBytes() const;
+  // A Ctrl-C waits in the type-ahead ring, or a Ctrl-Break has not been acted on yet.
+  bool BreakWaiting() const;
   // Hands redirected DOS output to the host now, as a front end does before it ends the
   // process itself.
   void FlushOutput();

@@ -1,0 +1,46 @@
+#include "line_ends.h"
+
+#include <algorithm>
+
+namespace pc::dos {
+
+namespace {
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+}  // namespace
+
+HostIo LfAsCrLf::Read(HostFile& file, std::span<uint8_t> into,
+                      const std::function<void()>& whileWaiting) {
+  size_t done = Serve(into);
+  while (done < into.size()) {
+    raw_.resize(into.size() - done);
+    HostIo io = file.Read(raw_, whileWaiting);
+    if (io.failed) {
+      if (done > 0) break;
+      return io;
+    }
+    Convert(std::span<const uint8_t>(raw_.data(), io.count));
+    done += Serve(into.subspan(done));
+    if (io.count < raw_.size()) break;
+  }
+  return HostIo{done, {}, false, false, {}};
+}
+
+void LfAsCrLf::Convert(std::span<const uint8_t> raw) {
+  ready_.erase(0, readyPos_);
+  readyPos_ = 0;
+  for (uint8_t byte : raw) {
+    if (byte == kLineFeed && !afterCr_) ready_ += static_cast<char>(kCarriageReturn);
+    ready_ += static_cast<char>(byte);
+    afterCr_ = byte == kCarriageReturn;
+  }
+}
+
+size_t LfAsCrLf::Serve(std::span<uint8_t> into) {
+  size_t count = std::min(into.size(), ready_.size() - readyPos_);
+  std::copy_n(ready_.begin() + static_cast<std::ptrdiff_t>(readyPos_), count, into.begin());
+  readyPos_ += count;
+  return count;
+}
+
+}  // namespace pc::dos
