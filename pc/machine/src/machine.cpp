@@ -156,27 +156,27 @@ uint64_t NextOutputEvent(const MachineConfig& config, uint64_t now, uint64_t nex
   return next == UINT64_MAX ? 0 : next;
 }
 
-// How a run ended: the program's exit code, or why it has none.
-struct RunEnd {
+// Runs the program until it ends, however that comes about.
+// How a run ended: by the program's exit, waiting for a key, or ended by the host.
+struct Ending {
   std::optional<int> exitCode;
   bool waitingForKey = false;
   bool endedByHost = false;
 };
 
-// Runs the program until it ends, however that comes about.
-RunEnd RunToEnd(const Program& program, runtime::Runtime& runtime, crt::Crt& crt) {
-  RunEnd end;
+Ending RunToEnd(const Program& program, runtime::Runtime& runtime, crt::Crt& crt) {
+  Ending ending;
   try {
     program(runtime, crt);
     runtime.Halt(0);
   } catch (const dos::ProcessEnded& ended) {
-    end.exitCode = ended.exitCode;
+    ending.exitCode = ended.exitCode;
   } catch (const KeysExhausted&) {
-    end.waitingForKey = true;
+    ending.waitingForKey = true;
   } catch (const EndedByHost&) {
-    end.endedByHost = true;
+    ending.endedByHost = true;
   }
-  return end;
+  return ending;
 }
 
 std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos) {
@@ -238,18 +238,18 @@ Outcome Machine::Run(const Program& program, Host* host) {
   p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
   p.interrupts.Mark();
 
-  RunEnd end = RunToEnd(program, *p.runtime, *p.crt);
+  const Ending ending = RunToEnd(program, *p.runtime, *p.crt);
   p.dos->FlushStandardOutput();
   // Made whole here, so that its screen is a copy of the PC's and never a blank one first.
   return Outcome{
-      .exitCode = end.exitCode,
-      .waitingForKey = end.waitingForKey,
-      .endedByHost = end.endedByHost,
+      .exitCode = ending.exitCode,
+      .waitingForKey = ending.waitingForKey,
+      .endedByHost = ending.endedByHost,
       .readError = ReadErrorOf(*p.dos),
       .screen = p.video,
       .attribute = p.crt->TextAttr(),
       .standardOutput = p.memorySink ? p.memorySink->Bytes() : std::string(),
-      .vectorsRestored = end.exitCode.has_value() && p.interrupts.RestoredSinceMark(),
+      .vectorsRestored = ending.exitCode.has_value() && p.interrupts.RestoredSinceMark(),
   };
 }
 
