@@ -2,6 +2,8 @@
 // 128-byte blocks, the critical-error codes and the program end.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pc_fixture.h"
 #include "temp_folder.h"
 
@@ -306,6 +308,54 @@ TEST(ProgramEnd, GivesBackEveryVectorAndEndsThroughDos) {
   EXPECT_EQ(pc.interrupts.All(), before);
   EXPECT_EQ(pc.runtime.Input().mode, OpenState::Closed);
   EXPECT_EQ(pc.runtime.Output().mode, OpenState::Closed);
+}
+
+// The machine's check that a program gave back every vector it took, whatever order it
+// took and gave them in.
+TEST(ProgramEnd, VectorsChangedSinceTheMarkAreComparedWithTheMark) {
+  struct Case {
+    const char* name;
+    std::function<void(pc::dos::InterruptTable&, const pc::dos::InterruptVector&)> change;
+    bool restored;
+  };
+  const Case cases[] = {
+      {"untouched", [](auto&, const auto&) {}, true},
+      {"taken and given back",
+       [](auto& table, const auto& other) {
+         auto saved = table.Get(0x23);
+         table.Set(0x23, other);
+         table.Set(0x23, saved);
+       },
+       true},
+      {"taken and kept", [](auto& table, const auto& other) { table.Set(0x23, other); }, false},
+      {"given back out of order",
+       [](auto& table, const auto& other) {
+         auto first = table.Get(0x23);
+         auto second = table.Get(0x24);
+         table.Set(0x23, other);
+         table.Set(0x24, other);
+         table.Set(0x24, second);
+         table.Set(0x23, first);
+       },
+       true},
+      {"one of two kept",
+       [](auto& table, const auto& other) {
+         auto first = table.Get(0x1B);
+         table.Set(0x1B, other);
+         table.Set(0x24, other);
+         table.Set(0x1B, first);
+       },
+       false},
+  };
+  const auto other = pc::dos::MakeVector([](pc::dos::Registers&) {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::dos::InterruptTable table;
+    table.Set(0x23, pc::dos::MakeVector([](pc::dos::Registers&) {}));
+    table.Mark();
+    c.change(table, other);
+    EXPECT_EQ(table.RestoredSinceMark(), c.restored);
+  }
 }
 
 }  // namespace
