@@ -1,7 +1,8 @@
 // terminal-bench CORPUS_FOLDER VUEPAGE_BINARY: what the terminal front end costs. For every
 // file it prints the bytes sent to the terminal per painted page, in each colour depth,
 // against the bytes `iconv -f CP437 -t UTF-8` gives for the same file; then the time from
-// a key at the pause to the next page fully painted, on a pty running the command.
+// a key at the pause to the next page fully painted, on a pty running the command; then
+// what sending the rows that scroll away into the scrollback costs, against not sending them.
 #include <iconv.h>
 #include <poll.h>
 #include <pty.h>
@@ -174,6 +175,104 @@ void ReportLatency(const std::string& binary, const std::filesystem::path& file)
               milliseconds.back());
 }
 
+// Paints as the front end does while output streams, a frame each 1/60 s, counting the
+// bytes; without `pushing` the painter does not watch the screen, so no row that scrolls
+// away is sent.
+class StreamingHost : public pc::machine::Host {
+ public:
+  explicit StreamingHost(bool pushing)
+      : pushing_(pushing),
+        painter_({}, kRows, {kRows, 80}, host::terminal::CursorPosition{kRows - 1, 0}) {}
+
+  void Attach(pc::machine::Machine& machine) {
+    if (pushing_) machine.Video().Watch(&painter_);
+  }
+  void AtKeyWait(pc::machine::Machine& machine) override {
+    Frame(machine);
+    machine.Keyboard().Push({0x1B, 0x01});
+  }
+  uint64_t PollInterval() const override { return 1024; }
+  void Poll(pc::machine::Machine& machine) override {
+    if (Clock::now() - lastFrame_ >= std::chrono::microseconds(16'667)) Frame(machine);
+  }
+  void Frame(pc::machine::Machine& machine) {
+    auto start = Clock::now();
+    painter_.Paint(machine.Video(), out_);
+    paint_ += Clock::now() - start;
+    bytes_ += out_.size();
+    out_.clear();
+    ++frames_;
+    lastFrame_ = Clock::now();
+  }
+  uint64_t Bytes() const { return bytes_; }
+  int Frames() const { return frames_; }
+  double PaintMilliseconds() const {
+    return std::chrono::duration<double, std::milli>(paint_).count();
+  }
+
+ private:
+  bool pushing_;
+  Painter painter_;
+  std::string out_;
+  uint64_t bytes_ = 0;
+  int frames_ = 0;
+  Clock::duration paint_{};
+  Clock::time_point lastFrame_ = Clock::now();
+};
+
+// For each way, the bytes painted, the time of the whole run with its frames, and the part of
+// it the program took between frames, which shows what keeping the rows costs the PC.
+void ReportScrollback(const std::filesystem::path& file, const char* name) {
+  std::printf("%-22s", name);
+  double milliseconds[2] = {};
+  uint64_t bytes[2] = {};
+  for (int pushing = 1; pushing >= 0; --pushing) {
+    pc::machine::MachineConfig config;
+    config.rows = kRows;
+    config.cursorRow = kRows - 1;
+    config.filesFolder = file.parent_path();
+    config.arguments = {file.filename().string()};
+    StreamingHost host(pushing != 0);
+    pc::machine::Machine machine(std::move(config));
+    host.Attach(machine);
+    auto start = Clock::now();
+    machine.Run(viewer::VuepageMain, &host);
+    host.Frame(machine);
+    milliseconds[pushing] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    bytes[pushing] = host.Bytes();
+    std::printf(" %8llu B %6.1f ms (program %6.1f ms) %3d frames |",
+                static_cast<unsigned long long>(host.Bytes()), milliseconds[pushing],
+                milliseconds[pushing] - host.PaintMilliseconds(), host.Frames());
+  }
+  std::printf(" x%.2f time, x%.0f bytes\n", milliseconds[1] / milliseconds[0],
+              double(bytes[1]) / double(bytes[0]));
+}
+
+std::filesystem::path WriteTemporary(const char* name, const std::string& bytes) {
+  std::filesystem::path file = std::filesystem::temp_directory_path() / name;
+  std::ofstream(file, std::ios::binary) << bytes;
+  return file;
+}
+
+void ReportScrollbackCost() {
+  std::string line;
+  constexpr size_t kLineBytes = size_t{2} * 1024 * 1024;
+  for (size_t i = 0; i < kLineBytes; ++i) line += static_cast<char>('!' + i % 90);
+  std::string numbers;
+  for (int n = 1; n <= 100'000; ++n) numbers += std::to_string(n) + '\n';
+  std::printf(
+      "\nscrollback (80x%d, 24-bit, a frame each 1/60 s, at most %zu rows a frame): with pushing "
+      "| without\n",
+      kRows, host::terminal::kScrollbackRowsPerFrame);
+  const std::pair<const char*, std::string> files[] = {{"2 MB single line", line},
+                                                       {"100,000 LF-only lines", numbers}};
+  for (const auto& [name, bytes] : files) {
+    std::filesystem::path file = WriteTemporary("terminal-bench-scroll.txt", bytes);
+    ReportScrollback(file, name);
+    std::filesystem::remove(file);
+  }
+}
+
 }  // namespace
 
 // Many pages of coloured lines, so that the latency is taken over many pauses.
@@ -196,5 +295,6 @@ int main(int argc, char** argv) {
   std::filesystem::path pages = ManyPages();
   ReportLatency(argv[2], pages);
   std::filesystem::remove(pages);
+  ReportScrollbackCost();
   return 0;
 }

@@ -303,6 +303,17 @@ TEST(VuepagePc, StartScreenAndRedirectedOutput) {
   EXPECT_NE(small.err.find("80x25"), std::string::npos) << small.err;
 }
 
+// The ANSI snapshot paints as the terminal front end does: cells the art skips with a cursor
+// move are the PC's black, explicitly, never the viewing terminal's own background.
+TEST(VuepagePc, AnsiSnapshotPaintsSkippedCellsBlack) {
+  TempFolder folder;
+  folder.Write("SKIP.ANS", "\x1b[10Cx\r\n");
+  CommandRun run = RunCommand(folder, {"--snapshot", "ansi", "SKIP.ANS"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\n\x1b[0;38;2;170;170;170;48;2;0;0;0m          x"), std::string::npos)
+      << run.out.substr(0, 80);
+}
+
 TEST(VuepagePc, UsageErrors) {
   TempFolder folder;
   for (std::vector<std::string> arguments : {

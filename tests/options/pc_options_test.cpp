@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"HeadlessOnly", "--keys ESC",
                      "--keys is not a setting of the PC on the terminal"},
         SettingsCase{"Help", "--help", "--help is not a setting of the PC on the terminal"},
+        SettingsCase{"PictureOnly", "--font a.psf",
+                     "--font is not a setting of the PC on the terminal"},
         SettingsCase{"SauceInfo", "--sauce-info ART.ANS",
                      "--sauce-info is not a setting of the PC on the terminal"},
         SettingsCase{"Sauce", "--sauce", "sauce "},

@@ -121,6 +121,25 @@ TEST_F(TerminalPaint, AClearOnAWideTerminalLeavesNothingPastThePc) {
   for (size_t row = 0; row < screen.size(); ++row) EXPECT_LE(screen[row].size(), 80u) << row;
 }
 
+// The PC's screen as the terminal shows it after a resize to `columns` x `rows`, from its
+// capture at 80x30: its bottom row on the terminal's, cut to the columns that fit, the
+// shell's command line above the start forgotten.
+Screen AfterResize(Screen pc, int columns, int rows) {
+  pc[0] = "";
+  Screen expected(static_cast<size_t>(std::max(0, rows - 30)), "");
+  for (int row = std::max(0, 30 - rows); row < 30; ++row) {
+    std::string text = pc[static_cast<size_t>(row)];
+    // Cut by glyphs, not bytes: the shade glyphs are three bytes each.
+    size_t end = 0;
+    for (int glyph = 0; glyph < columns && end < text.size(); ++glyph) {
+      auto lead = static_cast<unsigned char>(text[end]);
+      end += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    }
+    expected.push_back(text.substr(0, end));
+  }
+  return expected;
+}
+
 // After a resize at the pause the terminal shows exactly the PC's screen, its bottom row at
 // the terminal's bottom; a smaller terminal shows the part that fits.
 TEST_F(TerminalPaint, AResizeAtThePauseShowsThePcScreen) {
@@ -135,33 +154,34 @@ TEST_F(TerminalPaint, AResizeAtThePauseShowsThePcScreen) {
   Show("art.ans");
   ASSERT_TRUE(tmux_.WaitForText(kPrompt));
   Screen pc = tmux_.Capture();
-  pc[0] = "";  // the command line above the start is the shell's, and a resize forgets it
   for (const auto& c : cases) {
     tmux_.Resize(c.columns, c.rows);
-    Screen expected(static_cast<size_t>(std::max(0, c.rows - 30)), "");
-    for (int row = std::max(0, 30 - c.rows); row < 30; ++row) {
-      std::string text = pc[static_cast<size_t>(row)];
-      if (c.columns < 80) {
-        // Cut by glyphs, not bytes: the shade glyphs are three bytes each.
-        std::u32string wide;
-        for (size_t i = 0; i < text.size();) {
-          auto lead = static_cast<unsigned char>(text[i]);
-          size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
-          wide.push_back(static_cast<char32_t>(i));
-          i += length;
-        }
-        if (wide.size() > static_cast<size_t>(c.columns)) {
-          text = text.substr(0, static_cast<size_t>(wide[static_cast<size_t>(c.columns)]));
-        }
-      }
-      expected.push_back(text);
-    }
+    Screen expected = AfterResize(pc, c.columns, c.rows);
     EXPECT_TRUE(tmux_.WaitFor([&](const Screen& screen) { return screen == expected; },
                               std::chrono::seconds(3)))
         << c.name;
   }
   tmux_.Press("Escape");
   EXPECT_TRUE(tmux_.WaitForText("status=0"));
+}
+
+// A resize while paced output streams: once the page is done, the terminal shows the PC's
+// screen as cleanly as after a resize at the pause. The second run starts on row 1 too.
+TEST_F(TerminalPaint, AResizeDuringOutputShowsThePcScreen) {
+  folder_.Write("art.ans", ColouredLines(30));
+  Show("art.ans");
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  Screen pc = tmux_.Capture();
+  tmux_.Press("Escape");
+  ASSERT_TRUE(tmux_.WaitForText("status=0"));
+  tmux_.Run("clear; echo; VUEPAGE=--bps=19200 vuepage art.ans");
+  ASSERT_TRUE(tmux_.WaitForText("Line 05"));
+  tmux_.Resize(100, 36);
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  Screen expected = AfterResize(pc, 100, 36);
+  EXPECT_TRUE(tmux_.WaitFor([&](const Screen& screen) { return screen == expected; },
+                            std::chrono::seconds(3)));
+  tmux_.Press("Escape");
 }
 
 struct TermCase {

@@ -24,6 +24,8 @@ PcOptions TerminalSettings(std::string_view text) {
       {options.cursor.has_value(), "--cursor"},
       {options.columns.has_value() && *options.columns != 80, "--columns"},
       {options.stdoutFile.has_value(), "--stdout"},
+      {options.cellWidth.has_value(), "--cell-width"},
+      {options.font.has_value(), "--font"},
       {options.sauceInfo.has_value(), "--sauce-info"},
   };
   for (const auto& [given, name] : refused) {

@@ -11,6 +11,8 @@ LeftRows::Slot LeftRows::Add(int columns) {
     columns_ = width;
     cells_.clear();
     paint_.clear();
+    cells_.reserve(Offset(capacity_));
+    paint_.reserve(Offset(capacity_));
   }
   size_t slot = (first_ + size_) % capacity_;
   if (size_ == capacity_) {
@@ -19,7 +21,7 @@ LeftRows::Slot LeftRows::Add(int columns) {
   } else {
     ++size_;
   }
-  // The ring grows to its capacity once and is reused from then on.
+  // The ring fills its reserved room once and is reused from then on.
   if (cells_.size() < Offset(slot + 1)) {
     cells_.resize(Offset(slot + 1));
     paint_.resize(Offset(slot + 1));

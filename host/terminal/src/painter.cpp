@@ -83,11 +83,20 @@ bool Painter::IsPcCell(const Video& video, int row, int column) const {
          video.Written(row, column);
 }
 
+// Below the start row every cell is the PC's, which spares the question for most rows.
+void Painter::MarkPcCells(const Video& video, int row, std::span<uint8_t> paint) const {
+  if (row > startRow_) {
+    std::fill(paint.begin(), paint.end(), uint8_t{1});
+    return;
+  }
+  for (int column = 0; column < video.Columns(); ++column) {
+    paint[static_cast<size_t>(column)] = IsPcCell(video, row, column) ? 1 : 0;
+  }
+}
+
 Painter::RowCells Painter::VideoRow(const Video& video, int row) {
   rowPaint_.resize(static_cast<size_t>(video.Columns()));
-  for (int column = 0; column < video.Columns(); ++column) {
-    rowPaint_[static_cast<size_t>(column)] = IsPcCell(video, row, column) ? 1 : 0;
-  }
+  MarkPcCells(video, row, rowPaint_);
   return {video.Row(row), rowPaint_};
 }
 
@@ -95,9 +104,7 @@ void Painter::KeepRow(const Video& video, int row) {
   LeftRows::Slot slot = left_.Add(video.Columns());
   std::span<const Cell> cells = video.Row(row);
   std::copy(cells.begin(), cells.end(), slot.cells.begin());
-  for (int column = 0; column < video.Columns(); ++column) {
-    slot.paint[static_cast<size_t>(column)] = IsPcCell(video, row, column) ? 1 : 0;
-  }
+  MarkPcCells(video, row, slot.paint);
 }
 
 void Painter::BeforeScroll(const Video& video) {
@@ -153,16 +160,23 @@ void Painter::PushLeftRows(std::string& out) {
   left_.Clear();
 }
 
-// A terminal wider than the PC erases the rows it scrolls in across its full width, in the
-// default colours, so that nothing is left beside the PC's columns.
+// The rows a terminal scrolls in are erased across its full width: on one wider than the PC
+// in the default colours, so that nothing is left beside the PC's columns; on one as wide,
+// with background erase, in black, so that they are known to show the PC's black blanks.
 void Painter::ScrollTerminal(int count, std::string& out) {
   int column = cursor_ && cursor_->column != kUnknownColumn ? cursor_->column : 0;
   MoveTo({size_.rows - 1, column}, out);
-  if (size_.columns > pcColumns_) ResetColours(out);
+  Shown scrolledIn;
+  if (size_.columns > pcColumns_) {
+    ResetColours(out);
+  } else if (style_.backgroundErase) {
+    scrolledIn = ShownOf(Cell{' ', 0x07});
+    Select(scrolledIn, out);
+  }
   out.append(static_cast<size_t>(count), '\n');
   auto shift = static_cast<size_t>(std::min(count, pcRows_)) * static_cast<size_t>(pcColumns_);
   std::shift_left(shadow_.begin(), shadow_.end(), static_cast<std::ptrdiff_t>(shift));
-  std::fill(shadow_.end() - static_cast<std::ptrdiff_t>(shift), shadow_.end(), Shown{});
+  std::fill(shadow_.end() - static_cast<std::ptrdiff_t>(shift), shadow_.end(), scrolledIn);
 }
 
 // Line by line, since some terminals take a whole-screen erase into the scrollback.

@@ -75,6 +75,7 @@ class Painter : public pc::bios::VideoWatcher {
   };
 
   bool IsPcCell(const pc::bios::Video& video, int row, int column) const;
+  void MarkPcCells(const pc::bios::Video& video, int row, std::span<uint8_t> paint) const;
   RowCells VideoRow(const pc::bios::Video& video, int row);
   RowCells LeftRow(size_t index);
   void KeepRow(const pc::bios::Video& video, int row);
