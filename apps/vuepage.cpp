@@ -27,7 +27,8 @@ with status 255; a second one while the program has not yet taken the first ends
 at once. Ctrl-Z is a PC key: stop the command from another terminal with SIGTSTP.
 
 Environment: VUEPAGE holds machine settings in vuepage-pc's option syntax, for example
-VUEPAGE="--bright-backgrounds --lf-as-crlf" (see vuepage-pc --help).
+VUEPAGE="--bright-backgrounds --lf-as-crlf", or VUEPAGE=--sauce to take them from the
+file's SAUCE record (see vuepage-pc --help).
 
 Exit status: the program's (0, or 255 after a break); 74 after a read error of the host
 file; 64 for a bad VUEPAGE setting; 2 when there is no usable terminal.
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
   settings.config.arguments = arguments;
+  host::options::ApplySauce(settings);
   host::terminal::TerminalOptions options;
   options.programName = "vuepage";
   options.brightBackgrounds = settings.brightBackgrounds;

@@ -21,6 +21,8 @@
 #include "host/headless/snapshot.h"
 #include "host/options/pc_options.h"
 #include "host/picture/font.h"
+#include "host/sauce/describe.h"
+#include "host/sauce/sauce.h"
 #include "host/terminal/terminal.h"
 #include "pc/bios/video.h"
 #include "viewer/vuepage.h"
@@ -51,6 +53,9 @@ The PC:
   --cursor ROW,COL       the start cursor, 0-based (headless only)
   --files DIR            the DOS current folder (default .)
   --stdout FILE          DOS standard output into FILE, created or truncated as by >
+  --sauce                set up the PC as the SAUCE record of the program's file asks:
+                         bright backgrounds, 9-pixel cells in pictures, mode 01 for art
+                         40 columns wide; options given explicitly win
 Keys:
   --keys K1,K2,...       the answers for the key waits, in order
   --type-ahead K1,...    keys in the type-ahead ring before the program starts
@@ -70,11 +75,14 @@ Screens:
   --cell-width N         8 (default) or 9 pixels per cell across in pictures
   --font FILE            a PSF1 or PSF2 console font for pictures, gzipped or not
                          (default: the VGA BIOS font)
+  --sauce-info FILE      print FILE's SAUCE record as 'key: value' lines and exit
+                         (status 1 when it has none)
   --help                 this text
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
-error; 74 when a screen could not be written, the font read, or the host failed a read of a
-file; 2 when the terminal cannot be used; 70 for a failure inside the command.
+error; 74 when a screen could not be written, the font or the --sauce-info file read, or
+the host failed a read of a file; 2 when the terminal cannot be used; 70 for a failure
+inside the command. --sauce-info: 0 with a record, 1 without.
 )";
 
 using host::options::PcOptions;
@@ -199,6 +207,18 @@ int RunInteractive(PcOptions& options) {
   return host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
 }
 
+int PrintSauceInfo(const std::string& file) {
+  const host::sauce::Scan scan = host::sauce::ReadFile(file);
+  if (!scan.record) {
+    std::cerr << kProgram << ": '" << file << "' has no SAUCE record";
+    if (!scan.note.empty()) std::cerr << " (" << scan.note << ")";
+    std::cerr << '\n';
+    return 1;
+  }
+  std::cout << host::sauce::Describe(*scan.record);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,9 +230,14 @@ int main(int argc, char** argv) {
       std::cout << kHelp;
       return 0;
     }
+    if (options.sauceInfo) return PrintSauceInfo(*options.sauceInfo);
     CheckFilesFolder(options.config.filesFolder);
+    host::options::ApplySauce(options);
     const bool headless = options.keys || options.snapshot || options.outFolder;
     return headless ? RunHeadless(options) : RunInteractive(options);
+  } catch (const host::sauce::ReadError& error) {
+    std::cerr << kProgram << ": " << error.what() << '\n';
+    return host::headless::kSnapshotFailedStatus;
   } catch (const host::picture::FontError& error) {
     std::cerr << kProgram << ": " << error.what() << '\n';
     return host::headless::kSnapshotFailedStatus;

@@ -175,14 +175,30 @@ void PrintFigures(const std::string& label, uint64_t bytes, double ourSeconds, l
   }
 }
 
+// A name the command tail carries whole: at most the 79 characters an open takes, and no
+// byte that splits arguments.
+bool WholeArgument(const std::string& name) {
+  constexpr size_t kLongestName = 79;
+  return !name.empty() && name.size() <= kLongestName &&
+         std::all_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) > ' '; });
+}
+
 Row Measure(const WorkFolder& work, const fs::path& file, std::string label, double minSeconds) {
   Row row;
   row.label = std::move(label);
   row.bytes = bench::ShownBytes(file);
-  fs::path link = work.Path() / kLinkName;
-  fs::remove(link);
-  fs::create_symlink(fs::absolute(file), link);
-  row.ours = MeasureInChild([&] { return bench::RunViewer(work.Path(), kLinkName); }, minSeconds);
+  // The program opens the file by the same path as libvterm's side where its name can be
+  // the argument, so that neither pays for a symbolic link the other does not follow.
+  fs::path folder = fs::absolute(file).parent_path();
+  std::string name = file.filename().string();
+  if (!WholeArgument(name)) {
+    folder = work.Path();
+    name = kLinkName;
+    fs::remove(work.Path() / kLinkName);
+    fs::create_symlink(fs::absolute(file), work.Path() / kLinkName);
+  }
+  row.ours = MeasureInChild([&] { return bench::RunViewer(folder, name); }, minSeconds);
 #ifdef VUEPAGE_BENCH_VTERM
   row.vterm = MeasureInChild([&] { return bench::RunVterm(file, row.bytes); }, minSeconds);
 #endif
@@ -198,11 +214,8 @@ Row Measure(const WorkFolder& work, const fs::path& file, std::string label, dou
 void PrintStartUp(const WorkFolder& work, double minSeconds) {
   fs::path empty = work.Path() / "EMPTY.ANS";
   std::ofstream{empty};
-  fs::path link = work.Path() / kLinkName;
-  fs::remove(link);
-  fs::create_symlink(empty, link);
-  Figures ours =
-      MeasureInChild([&] { return bench::RunViewer(work.Path(), kLinkName); }, minSeconds);
+  Figures ours = MeasureInChild(
+      [&] { return bench::RunViewer(work.Path(), empty.filename().string()); }, minSeconds);
   std::printf("start-up (an empty file): vuepage %.1f us", ours.SecondsPerRun() * 1e6);
 #ifdef VUEPAGE_BENCH_VTERM
   Figures vterm = MeasureInChild([&] { return bench::RunVterm(empty, 0); }, minSeconds);

@@ -85,15 +85,11 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < kHeader) return 0;
+// The header's bytes: flags, rows, fault position, key count and arguments, type-ahead
+// count, start cursor and attribute.
+pc::machine::MachineConfig ConfigOf(const uint8_t* data) {
   const uint8_t flags = data[0];
   const uint64_t at = 1u + data[2];
-  const size_t keyCount = data[3] & 0x1F;
-  if (size < kHeader + 2 * keyCount) return 0;
-
   pc::machine::MachineConfig config;
   config.rows = 1 + data[1] % 60;
   config.videoMode = (flags & 0x80) ? 1 : 3;
@@ -117,11 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.cursorRow = data[5];
   config.cursorColumn = data[6];
   const int columns = config.videoMode == 1 ? 40 : config.columns;
-  config.startCells.assign(static_cast<size_t>(columns * config.rows),
+  config.startCells.assign(static_cast<size_t>(columns) * static_cast<size_t>(config.rows),
                            pc::bios::Cell{' ', data[7]});
   config.filesFolder = Folder();
   config.arguments = Arguments(static_cast<uint8_t>(data[3] >> 5));
+  return config;
+}
 
+// Key pairs after the header: the first ones typed ahead, the rest for the key waits.
+void AddKeys(pc::machine::MachineConfig& config, const uint8_t* data, size_t keyCount) {
   const size_t typedAhead = data[4] & 0x0F;
   for (size_t i = 0; i < keyCount; ++i) {
     pc::bios::Key key{data[kHeader + 2 * i], data[kHeader + 2 * i + 1]};
@@ -132,6 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       config.keys.push_back({key, isBreak});
     }
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kHeader) return 0;
+  const size_t keyCount = data[3] & 0x1F;
+  if (size < kHeader + 2 * keyCount) return 0;
+  pc::machine::MachineConfig config = ConfigOf(data);
+  AddKeys(config, data, keyCount);
 
   const uint8_t* file = data + kHeader + 2 * keyCount;
   {

@@ -12,6 +12,7 @@
 
 #include "host/headless/snapshot.h"
 #include "pc/temp_folder.h"
+#include "sauce/sauce_fixture.h"
 
 extern char** environ;
 
@@ -207,6 +208,58 @@ TEST(VuepagePc, PngPicturesAtEveryKeyWait) {
                                         "--rows", "30", "--out", "nine", "THIRTY.TXT"});
   EXPECT_EQ(nine.status, 0) << nine.err;
   EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "nine/screen-01.png")), Size(720, 480));
+}
+
+// Forty-column art in 9-pixel letters: a 40x25 screen of 9x16 cells is 360x400.
+TEST(VuepagePc, SauceSetsUpThePcUnlessTheOptionsSayOtherwise) {
+  TempFolder folder;
+  vuepage::testing::SauceFields fields;
+  fields.width = 40;
+  fields.flags = 0x04;
+  folder.Write("NARROW.ANS", vuepage::testing::ArtWithSauce("narrow\r\n", fields));
+  using Size = std::pair<uint32_t, uint32_t>;
+  const struct {
+    std::vector<std::string> options;
+    Size size;
+  } cases[] = {{{"--sauce"}, Size(360, 400)},
+               {{}, Size(640, 400)},
+               {{"--sauce", "--cell-width", "8"}, Size(320, 400)},
+               {{"--sauce", "--mode", "3"}, Size(720, 400)}};
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(),
+                     {"--keys", "ESC", "--snapshot", "png", "--out", "shots", "narrow.ans"});
+    CommandRun run = RunCommand(folder, arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-01.png")), c.size)
+        << testing::PrintToString(c.options);
+  }
+}
+
+TEST(VuepagePc, SauceInfoPrintsTheRecordOrSaysThereIsNone) {
+  TempFolder folder;
+  vuepage::testing::SauceFields fields;
+  fields.title = "Narrow";
+  fields.width = 40;
+  fields.flags = 0x01;
+  folder.Write("art.ans", vuepage::testing::ArtWithSauce("art\r\n", fields, {"hello"}));
+  folder.Write("plain.ans", "art\r\n");
+
+  CommandRun run = RunCommand(folder, {"--sauce-info", "art.ans"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("title: Narrow\nauthor: Author\n")) << run.out;
+  EXPECT_NE(run.out.find("\nwidth: 40\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nbright backgrounds: yes (iCE colour)\n"), std::string::npos);
+  EXPECT_TRUE(run.out.ends_with("\ncomments: 1\ncomment: hello\n")) << run.out;
+
+  CommandRun none = RunCommand(folder, {"--sauce-info", "plain.ans"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "vuepage-pc: 'plain.ans' has no SAUCE record\n");
+
+  CommandRun missing = RunCommand(folder, {"--sauce-info", "missing.ans"});
+  EXPECT_EQ(missing.status, 74);
+  EXPECT_NE(missing.err.find("cannot read 'missing.ans'"), std::string::npos) << missing.err;
 }
 
 TEST(VuepagePc, ABadFontEndsTheRunBeforeItStarts) {

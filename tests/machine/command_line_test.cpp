@@ -191,10 +191,10 @@ TEST(CommandLine, MessageLandsBelowTheCursorInTheStartAttribute) {
       // Each row starts with its number, so a scroll shows as rows that moved up.
       config.startCells = BlankCells(80, 25, c.screenAttribute);
       for (int row = 0; row < 25; ++row) {
-        config.startCells[static_cast<size_t>(row * 80 + 60)].character =
+        config.startCells[static_cast<size_t>(row) * 80 + 60].character =
             static_cast<uint8_t>('A' + row);
       }
-      config.startCells[static_cast<size_t>(c.row * 80 + c.column)].attribute = c.underCursor;
+      config.startCells[static_cast<size_t>(c.row) * 80 + static_cast<size_t>(c.column)].attribute = c.underCursor;
       config.cursorRow = c.row;
       config.cursorColumn = c.column;
       config.standardOutput.kind = pc::machine::StandardOutputKind::Memory;

@@ -80,6 +80,7 @@ std::string RowText(const pc::bios::Video& video, int row) {
 
 std::vector<std::string> ScreenText(const pc::bios::Video& video) {
   std::vector<std::string> rows;
+  rows.reserve(static_cast<size_t>(video.Rows()));
   for (int row = 0; row < video.Rows(); ++row) rows.push_back(RowText(video, row));
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   return rows;

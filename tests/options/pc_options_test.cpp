@@ -24,6 +24,7 @@ std::string Summary(const PcOptions& o) {
   if (o.config.faults.readAt) s += "fail-read=" + std::to_string(*o.config.faults.readAt) + " ";
   if (o.brightBackgrounds) s += "bright ";
   if (o.help) s += "help ";
+  if (o.sauce) s += "sauce ";
   if (o.cellWidth) s += "cell-width=" + std::to_string(*o.cellWidth) + " ";
   if (o.font) s += "font=" + *o.font + " ";
   if (!o.config.typeAhead.empty()) s += "ahead=" + std::to_string(o.config.typeAhead.size()) + " ";
@@ -160,6 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"HeadlessOnly", "--keys ESC",
                      "--keys is not a setting of the PC on the terminal"},
         SettingsCase{"Help", "--help", "--help is not a setting of the PC on the terminal"},
+        SettingsCase{"PictureOnly", "--font a.psf",
+                     "--font is not a setting of the PC on the terminal"},
+        SettingsCase{"SauceInfo", "--sauce-info ART.ANS",
+                     "--sauce-info is not a setting of the PC on the terminal"},
+        SettingsCase{"Sauce", "--sauce", "sauce "},
         SettingsCase{"WideColumns", "--columns 132",
                      "--columns is not a setting of the PC on the terminal"},
         SettingsCase{"DosArgument", "--no-ansi ART.ANS",

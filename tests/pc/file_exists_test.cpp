@@ -10,6 +10,24 @@ namespace {
 
 using fileutil::FileNameText;
 
+// Every open request's name goes to `opens`, and each must ask for read access.
+void RecordOpens(Pc& pc, std::vector<std::string>& opens) {
+  auto dos = pc.interrupts.Get(0x21);
+  pc.interrupts.Set(
+      0x21, pc::dos::MakeVector([&pc, &opens, dos](pc::dos::Registers& regs) {
+        if (pc::dos::High(regs.ax) == 0x3D) {
+          std::string opened;
+          for (uint16_t i = 0; pc.memory.At(regs.ds, static_cast<uint16_t>(regs.dx + i)); ++i) {
+            opened.push_back(
+                static_cast<char>(pc.memory.At(regs.ds, static_cast<uint16_t>(regs.dx + i))));
+          }
+          EXPECT_EQ(pc::dos::Low(regs.ax), 0) << "read access";
+          opens.push_back(opened);
+        }
+        (*dos)(regs);
+      }));
+}
+
 TEST(FileExists, AnswersAndOpensAtMostOnceForReading) {
   TempFolder folder;
   const std::string name79(79, 'n');
@@ -46,20 +64,7 @@ TEST(FileExists, AnswersAndOpensAtMostOnceForReading) {
     Pc pc(std::move(setup));
     pc.StartProcess();
     std::vector<std::string> opens;
-    auto dos = pc.interrupts.Get(0x21);
-    pc.interrupts.Set(
-        0x21, pc::dos::MakeVector([&](pc::dos::Registers& regs) {
-          if (pc::dos::High(regs.ax) == 0x3D) {
-            std::string opened;
-            for (uint16_t i = 0; pc.memory.At(regs.ds, static_cast<uint16_t>(regs.dx + i)); ++i) {
-              opened.push_back(
-                  static_cast<char>(pc.memory.At(regs.ds, static_cast<uint16_t>(regs.dx + i))));
-            }
-            EXPECT_EQ(pc::dos::Low(regs.ax), 0) << "read access";
-            opens.push_back(opened);
-          }
-          (*dos)(regs);
-        }));
+    RecordOpens(pc, opens);
     pc.runtime.Start();
     auto before = folder.Snapshot();
     for (int ask = 0; ask < 2; ++ask) {

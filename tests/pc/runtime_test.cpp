@@ -21,7 +21,7 @@ TEST(TailSplit, SplitAtEveryByteFromZeroTo32) {
   };
   const Case cases[] = {
       {"empty", "", {}},
-      {"blanksTabsAndControls", std::string(" \t\x01\x1f \x00\r\n", 9), {}},
+      {"blanksTabsAndControls", std::string(" \t\x01\x1f \x00\r\n", 8), {}},
       {"one", " ART.ANS", {"ART.ANS"}},
       {"noLeadingBlank", "a b", {"a", "b"}},
       {"repeatedSeparators", std::string("  a \t\x00 b  ", 10), {"a", "b"}},

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "pty_process.h"
@@ -28,12 +29,14 @@ void Drain(PtyProcess& pty, std::chrono::milliseconds wait) {
 }
 
 bool SameModes(const termios& a, const termios& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
 }
 
 struct WayOutCase {
   std::string name;
-  std::string file;  // made by the fixture: "fifo" held open, "zeros" a sparse NUL file
+  // Made by the fixture: "fifo" held open, "zeros" a sparse NUL file; or an absolute path.
+  std::string file;
   std::string keys;
 };
 
@@ -80,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, WayOutFromTheKeyboard,
                          ::testing::Values(WayOutCase{"FifoCtrlC", "fifo", " \x03\x03"},
                                            WayOutCase{"FifoBreak", "fifo", "\x1c\x1c"},
                                            WayOutCase{"ZerosCtrlC", "zeros", " \x03\x03"},
-                                           WayOutCase{"ZerosBreak", "zeros", "\x1c\x1c"}),
+                                           WayOutCase{"ZerosBreak", "zeros", "\x1c\x1c"},
+                                           WayOutCase{"DevZeroCtrlC", "/dev/zero", " \x03\x03"}),
                          [](const auto& test) { return test.param.name; });
 
 // A single Ctrl-C at the head of the ring is DOS's, as ever: the program's own 255, with

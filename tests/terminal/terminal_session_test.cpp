@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "sauce/sauce_fixture.h"
 #include "tmux_terminal.h"
 #include "tool_run.h"
 
@@ -168,6 +169,28 @@ TEST_F(TerminalSession, VuepageSettingPagesAnLfFileLikeItsCrLfTwin) {
   EXPECT_EQ(page[24], kPrompt);
   tmux_.Press("Escape");
   EXPECT_TRUE(tmux_.WaitForText("status=0"));
+}
+
+// Art made for 40 columns in iCE colour: its record puts the PC in mode 01h, where a line of
+// 50 characters wraps at the 40th, and makes the blink bit a bright background.
+TEST_F(TerminalSession, VuepageSettingTakesThePcFromTheSauceRecord) {
+  vuepage::testing::SauceFields fields;
+  fields.width = 40;
+  fields.flags = 0x01;
+  folder_.Write("narrow.ans", vuepage::testing::ArtWithSauce(
+                                  std::string(50, 'x') + "\r\n\x1b[5;44mB\x1b[0m\r\n", fields));
+  tmux_.Run("VUEPAGE=--sauce vuepage narrow.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux_.WaitForText("status=0"));
+  Screen screen = tmux_.Capture();
+  EXPECT_EQ(screen[1], std::string(40, 'x'));
+  EXPECT_EQ(screen[2], std::string(10, 'x'));
+  Screen colours = tmux_.Capture(true);
+  EXPECT_NE(colours[3].find("\x1b[48;2;85;85;255m"), std::string::npos) << colours[3];
+  EXPECT_EQ(colours[3].find("\x1b[5m"), std::string::npos) << colours[3];
+
+  // Without the setting the PC keeps its 80 columns.
+  tmux_.Run("vuepage narrow.ans");
+  EXPECT_TRUE(tmux_.WaitForText(std::string(50, 'x')));
 }
 
 struct StopCase {

@@ -169,6 +169,72 @@ Parsed<ScreenImage> ReadCellsScreenFile(const std::filesystem::path& file) {
   return parsed;
 }
 
+namespace {
+
+using Legend = std::map<char32_t, uint8_t>;
+
+// The last line: `legend . HH a HH ...`; its first attribute is every unmarked cell's.
+std::optional<std::string> ReadLegend(std::string_view line, size_t index, Legend& legend,
+                                      uint8_t& common) {
+  auto words = Words(line);
+  if (words.size() < 3 || words.size() % 2 != 1 || words[0] != "legend" || words[1] != ".") {
+    return LineError(index, "expected 'legend . HH a HH ...'");
+  }
+  for (size_t i = 1; i < words.size(); i += 2) {
+    auto attribute = Hex(words[i + 1], 2);
+    bool ok = false;
+    auto symbol = CodePoints(words[i], ok);
+    if (!attribute || !ok || symbol.size() != 1) {
+      return LineError(index, "bad legend entry '" + std::string(words[i]) + " " +
+                                  std::string(words[i + 1]) + "'");
+    }
+    if (i == 1) common = static_cast<uint8_t>(*attribute);
+    legend[symbol[0]] = static_cast<uint8_t>(*attribute);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadGlyphRow(std::string_view line, size_t index, int row,
+                                        ScreenImage& screen) {
+  bool ok = false;
+  auto points = CodePoints(line, ok);
+  if (!ok) return LineError(index, "not UTF-8");
+  if (points.size() > static_cast<size_t>(screen.columns)) {
+    return LineError(index, "longer than " + std::to_string(screen.columns) + " columns");
+  }
+  for (size_t column = 0; column < points.size(); ++column) {
+    auto code = host::text::CodePage437FromUnicode(points[column]);
+    if (!code) return LineError(index, "a character code page 437 does not hold");
+    screen.At(row, static_cast<int>(column)).character = *code;
+  }
+  return std::nullopt;
+}
+
+// A line `ROW: symbols` gives the attributes of one row, each row at most once.
+std::optional<std::string> ReadAttributeRow(std::string_view line, size_t index,
+                                            const Legend& legend, std::vector<bool>& seen,
+                                            ScreenImage& screen) {
+  const size_t colon = line.find(": ");
+  auto row = colon == std::string_view::npos ? std::nullopt : Decimal(line.substr(0, colon));
+  if (!row || *row >= screen.rows || seen[static_cast<size_t>(*row)]) {
+    return LineError(index, "expected 'ROW: attributes' for a row not yet given");
+  }
+  seen[static_cast<size_t>(*row)] = true;
+  bool ok = false;
+  auto symbols = CodePoints(line.substr(colon + 2), ok);
+  if (!ok || symbols.size() > static_cast<size_t>(screen.columns)) {
+    return LineError(index, "bad attribute row");
+  }
+  for (size_t column = 0; column < symbols.size(); ++column) {
+    auto it = legend.find(symbols[column]);
+    if (it == legend.end()) return LineError(index, "a symbol not in the legend");
+    screen.At(*row, static_cast<int>(column)).attribute = it->second;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Parsed<ScreenImage> ParseTextScreen(std::string_view text, int columns, int rows) {
   if (columns < 1 || rows < 1) return Result::Fail("bad screen size");
   auto lines = Lines(text);
@@ -185,60 +251,20 @@ Parsed<ScreenImage> ParseTextScreen(std::string_view text, int columns, int rows
 
   // The legend first: the last line.
   const size_t legendIndex = lines.size() - 1;
-  auto legendWords = Words(lines[legendIndex]);
-  if (legendWords.size() < 3 || legendWords.size() % 2 != 1 || legendWords[0] != "legend" ||
-      legendWords[1] != ".") {
-    return Result::Fail(LineError(legendIndex, "expected 'legend . HH a HH ...'"));
-  }
-  std::map<char32_t, uint8_t> legend;
+  Legend legend;
   uint8_t common = 0;
-  for (size_t i = 1; i < legendWords.size(); i += 2) {
-    auto attribute = Hex(legendWords[i + 1], 2);
-    bool ok = false;
-    auto symbol = CodePoints(legendWords[i], ok);
-    if (!attribute || !ok || symbol.size() != 1) {
-      return Result::Fail(LineError(legendIndex, "bad legend entry '" +
-                                                     std::string(legendWords[i]) + " " +
-                                                     std::string(legendWords[i + 1]) + "'"));
-    }
-    if (i == 1) common = static_cast<uint8_t>(*attribute);
-    legend[symbol[0]] = static_cast<uint8_t>(*attribute);
+  if (auto error = ReadLegend(lines[legendIndex], legendIndex, legend, common)) {
+    return Result::Fail(*error);
   }
   for (auto& cell : screen.cells) cell.attribute = common;
-
   for (int row = 0; row < rows; ++row) {
     const size_t index = static_cast<size_t>(row) + 1;
-    bool ok = false;
-    auto points = CodePoints(lines[index], ok);
-    if (!ok) return Result::Fail(LineError(index, "not UTF-8"));
-    if (points.size() > static_cast<size_t>(columns)) {
-      return Result::Fail(LineError(index, "longer than " + std::to_string(columns) + " columns"));
-    }
-    for (size_t column = 0; column < points.size(); ++column) {
-      auto code = host::text::CodePage437FromUnicode(points[column]);
-      if (!code) return Result::Fail(LineError(index, "a character code page 437 does not hold"));
-      screen.At(row, static_cast<int>(column)).character = *code;
-    }
+    if (auto error = ReadGlyphRow(lines[index], index, row, screen)) return Result::Fail(*error);
   }
-
   std::vector<bool> seen(static_cast<size_t>(rows), false);
   for (size_t index = static_cast<size_t>(rows) + 1; index < legendIndex; ++index) {
-    const std::string_view line = lines[index];
-    const size_t colon = line.find(": ");
-    auto row = colon == std::string_view::npos ? std::nullopt : Decimal(line.substr(0, colon));
-    if (!row || *row >= rows || seen[static_cast<size_t>(*row)]) {
-      return Result::Fail(LineError(index, "expected 'ROW: attributes' for a row not yet given"));
-    }
-    seen[static_cast<size_t>(*row)] = true;
-    bool ok = false;
-    auto symbols = CodePoints(line.substr(colon + 2), ok);
-    if (!ok || symbols.size() > static_cast<size_t>(columns)) {
-      return Result::Fail(LineError(index, "bad attribute row"));
-    }
-    for (size_t column = 0; column < symbols.size(); ++column) {
-      auto it = legend.find(symbols[column]);
-      if (it == legend.end()) return Result::Fail(LineError(index, "a symbol not in the legend"));
-      screen.At(*row, static_cast<int>(column)).attribute = it->second;
+    if (auto error = ReadAttributeRow(lines[index], index, legend, seen, screen)) {
+      return Result::Fail(*error);
     }
   }
   return Result::Ok(std::move(screen));

@@ -68,7 +68,10 @@ constexpr std::array kOptions{
         "--columns", true,
         [](PcOptions& o, auto n, auto v) { o.columns = Count(n, v, 1, pc::bios::kMaxColumns); }},
     OptionSpec{"--mode", true,
-               [](PcOptions& o, auto n, auto v) { o.config.videoMode = VideoMode(n, v); }},
+               [](PcOptions& o, auto n, auto v) {
+                 o.config.videoMode = VideoMode(n, v);
+                 o.videoModeGiven = true;
+               }},
     OptionSpec{"--no-ansi", false, [](PcOptions& o, auto, auto) { o.config.ansiDriver = false; }},
     OptionSpec{"--lf-as-crlf", false, [](PcOptions& o, auto, auto) { o.config.lfAsCrLf = true; }},
     OptionSpec{"--bright-backgrounds", false,
@@ -89,6 +92,9 @@ constexpr std::array kOptions{
     OptionSpec{"--cell-width", true, CellWidth},
     OptionSpec{"--font", true,
                [](PcOptions& o, auto n, auto v) { o.font = NonEmpty(n, v, "a font file"); }},
+    OptionSpec{"--sauce", false, [](PcOptions& o, auto, auto) { o.sauce = true; }},
+    OptionSpec{"--sauce-info", true,
+               [](PcOptions& o, auto n, auto v) { o.sauceInfo = NonEmpty(n, v, "a file name"); }},
     OptionSpec{"--fail-open", true,
                [](PcOptions& o, auto n, auto v) { o.config.faults.openAt = Ordinal(n, v); }},
     OptionSpec{"--fail-read", true,

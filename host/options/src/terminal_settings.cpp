@@ -24,6 +24,9 @@ PcOptions TerminalSettings(std::string_view text) {
       {options.cursor.has_value(), "--cursor"},
       {options.columns.has_value() && *options.columns != 80, "--columns"},
       {options.stdoutFile.has_value(), "--stdout"},
+      {options.cellWidth.has_value(), "--cell-width"},
+      {options.font.has_value(), "--font"},
+      {options.sauceInfo.has_value(), "--sauce-info"},
   };
   for (const auto& [given, name] : refused) {
     if (given) throw UsageError{std::string(name) + " is not a setting of the PC on the terminal"};

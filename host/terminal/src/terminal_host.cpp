@@ -1,7 +1,6 @@
 #include "terminal_host.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -115,22 +114,20 @@ void TerminalHost::Await(Machine& machine, std::optional<Clock::time_point> unti
 }
 
 void TerminalHost::Deliver(Machine& machine, const std::vector<KeyEvent>& events) {
-  auto& keyboard = machine.Keyboard();
   for (const KeyEvent& event : events) {
-    std::visit(
-        [&](const auto& key) {
-          using Kind = std::decay_t<decltype(key)>;
-          if constexpr (std::is_same_v<Kind, pc::bios::Key>) {
-            if (key.character == kCtrlC) {
-              UserBreak(machine, key);
-            } else if (!keyboard.Push(key)) {
-              Bell();  // a full ring drops the key, and the BIOS beeps
-            }
-          } else if constexpr (std::is_same_v<Kind, BreakKey>) {
-            UserBreak(machine, std::nullopt);
-          }
-        },
-        event);
+    if (const auto* key = std::get_if<pc::bios::Key>(&event)) {
+      DeliverKey(machine, *key);
+    } else if (std::holds_alternative<BreakKey>(event)) {
+      UserBreak(machine, std::nullopt);
+    }
+  }
+}
+
+void TerminalHost::DeliverKey(Machine& machine, pc::bios::Key key) {
+  if (key.character == kCtrlC) {
+    UserBreak(machine, key);
+  } else if (!machine.Keyboard().Push(key)) {
+    Bell();  // a full ring drops the key, and the BIOS beeps
   }
 }
 

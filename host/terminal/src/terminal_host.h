@@ -49,6 +49,7 @@ class TerminalHost : public pc::machine::Host {
   void Leave(pc::machine::Machine& machine);
   void Await(pc::machine::Machine& machine, std::optional<Clock::time_point> until);
   void Deliver(pc::machine::Machine& machine, const std::vector<KeyEvent>& events);
+  void DeliverKey(pc::machine::Machine& machine, pc::bios::Key key);
   void UserBreak(pc::machine::Machine& machine, std::optional<pc::bios::Key> ctrlC);
   void Answer(pc::machine::Machine& machine, const SignalsSeen& seen);
   void StopAndContinue(pc::machine::Machine& machine);

@@ -65,8 +65,8 @@ size_t ChunkSize(bool regular, off_t fileSize) {
 
 }  // namespace
 
-std::unique_ptr<HostFile> HostFile::Open(const std::filesystem::path& path, AccessCode access,
-                                         HostIo& status, FaultCue* readCue) {
+std::unique_ptr<HostFile> HostFile::Open(const std::string& path, AccessCode access, HostIo& status,
+                                         FaultCue* readCue) {
   int descriptor = ::open(path.c_str(), OpenFlags(access));
   if (descriptor < 0) {
     status = FromOpenErrno(errno);

@@ -107,9 +107,16 @@ DeviceName DeviceOf(std::string_view dosName) {
   return DeviceName::None;
 }
 
-std::filesystem::path HostPath(const std::filesystem::path& folder, std::string_view dosName) {
-  std::filesystem::path name{std::string(dosName)};
-  return name.is_absolute() ? name : folder / name;
+// Joined as text: a path object would split both parts into components first.
+std::string HostPath(const std::filesystem::path& folder, std::string_view dosName) {
+  const std::string& base = folder.native();
+  if (dosName.starts_with('/') || base.empty()) return std::string(dosName);
+  std::string joined;
+  joined.reserve(base.size() + 1 + dosName.size());
+  joined += base;
+  if (!base.ends_with('/')) joined += '/';
+  joined += dosName;
+  return joined;
 }
 
 ResolvedName ResolveName(const std::filesystem::path& folder, std::string_view dosName) {

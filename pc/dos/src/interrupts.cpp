@@ -17,10 +17,24 @@ InterruptVector MakeVector(InterruptHandler::Entry entry, void* context) {
   return std::make_shared<const InterruptHandler>(entry, context);
 }
 
-std::array<const InterruptHandler*, 256> InterruptTable::Targets() const {
-  std::array<const InterruptHandler*, 256> targets{};
-  for (size_t i = 0; i < vectors_.size(); ++i) targets[i] = vectors_[i].get();
-  return targets;
+void InterruptTable::Set(uint8_t number, InterruptVector vector) {
+  if (marking_ && !changed_[number]) {
+    changed_[number] = true;
+    atMark_[number] = vectors_[number].get();
+  }
+  vectors_[number] = std::move(vector);
+}
+
+void InterruptTable::Mark() {
+  marking_ = true;
+  changed_.reset();
+}
+
+bool InterruptTable::RestoredSinceMark() const {
+  for (size_t number = 0; number < vectors_.size(); ++number) {
+    if (changed_[number] && vectors_[number].get() != atMark_[number]) return false;
+  }
+  return true;
 }
 
 }  // namespace pc::dos

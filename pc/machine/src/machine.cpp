@@ -156,6 +156,35 @@ uint64_t NextOutputEvent(const MachineConfig& config, uint64_t now, uint64_t nex
   return next == UINT64_MAX ? 0 : next;
 }
 
+// Runs the program until it ends, however that comes about.
+// How a run ended: by the program's exit, waiting for a key, or ended by the host.
+struct Ending {
+  std::optional<int> exitCode;
+  bool waitingForKey = false;
+  bool endedByHost = false;
+};
+
+Ending RunToEnd(const Program& program, runtime::Runtime& runtime, crt::Crt& crt) {
+  Ending ending;
+  try {
+    program(runtime, crt);
+    runtime.Halt(0);
+  } catch (const dos::ProcessEnded& ended) {
+    ending.exitCode = ended.exitCode;
+  } catch (const KeysExhausted&) {
+    ending.waitingForKey = true;
+  } catch (const EndedByHost&) {
+    ending.endedByHost = true;
+  }
+  return ending;
+}
+
+std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos) {
+  const auto& failure = dos.FirstReadFailure();
+  if (!failure) return std::nullopt;
+  return HostReadError{failure->name, failure->bytesBefore, failure->hostError};
+}
+
 }  // namespace
 
 Outcome Machine::Run(const Program& program, Host* host) {
@@ -207,28 +236,21 @@ Outcome Machine::Run(const Program& program, Host* host) {
   p.dos->Install();
   p.dos->CreateProcess(kPspSegment, p.config.arguments);
   p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
-  const auto vectorsBefore = p.interrupts.Targets();
+  p.interrupts.Mark();
 
-  Outcome outcome;
-  try {
-    program(*p.runtime, *p.crt);
-    p.runtime->Halt(0);
-  } catch (const dos::ProcessEnded& ended) {
-    outcome.exitCode = ended.exitCode;
-  } catch (const KeysExhausted&) {
-    outcome.waitingForKey = true;
-  } catch (const EndedByHost&) {
-    outcome.endedByHost = true;
-  }
+  const Ending ending = RunToEnd(program, *p.runtime, *p.crt);
   p.dos->FlushStandardOutput();
-  outcome.screen = p.video;
-  outcome.attribute = p.crt->TextAttr();
-  if (p.memorySink) outcome.standardOutput = p.memorySink->Bytes();
-  if (const auto& failure = p.dos->FirstReadFailure()) {
-    outcome.readError = HostReadError{failure->name, failure->bytesBefore, failure->hostError};
-  }
-  outcome.vectorsRestored = outcome.exitCode.has_value() && p.interrupts.Targets() == vectorsBefore;
-  return outcome;
+  // Made whole here, so that its screen is a copy of the PC's and never a blank one first.
+  return Outcome{
+      .exitCode = ending.exitCode,
+      .waitingForKey = ending.waitingForKey,
+      .endedByHost = ending.endedByHost,
+      .readError = ReadErrorOf(*p.dos),
+      .screen = p.video,
+      .attribute = p.crt->TextAttr(),
+      .standardOutput = p.memorySink ? p.memorySink->Bytes() : std::string(),
+      .vectorsRestored = ending.exitCode.has_value() && p.interrupts.RestoredSinceMark(),
+  };
 }
 
 }  // namespace pc::machine

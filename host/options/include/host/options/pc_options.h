@@ -30,6 +30,12 @@ struct PcOptions {
   std::optional<std::string> snapshot;
   std::optional<std::string> outFolder;
   bool brightBackgrounds = false;
+  // --mode was given: a setting taken from elsewhere must leave the video mode alone.
+  bool videoModeGiven = false;
+  // Set up the PC from the SAUCE record of the program's file (ApplySauce).
+  bool sauce = false;
+  // Print this file's SAUCE record and do nothing else.
+  std::optional<std::string> sauceInfo;
   // Pixels per cell across in pictures: 8, or 9 as VGA text mode draws them. Empty when not
   // given, so that a setting taken from elsewhere may fill it.
   std::optional<int> cellWidth;
@@ -47,6 +53,14 @@ size_t ParseOptions(std::span<const std::string> args, PcOptions& options);
 // of a PC on the terminal. Those of headless runs, --help and DOS arguments are refused with
 // a UsageError that says so.
 PcOptions TerminalSettings(std::string_view text);
+
+// With `sauce` set: what the SAUCE record of the program's first argument, found as the PC
+// finds it, asks for where the PC has it and no option has decided it: bright backgrounds,
+// 9-pixel cells in pictures, and video mode 01h for art 40 columns wide (unless --mode,
+// --columns or --start-screen is given). Nothing changes without a record, or without a
+// file that can be read: the program then says what it finds. Call it once the DOS
+// arguments are in `config`.
+void ApplySauce(PcOptions& options);
 
 // Splits a setting string into words at blanks, as a shell would without quotes or escapes;
 // single and double quotes group words that hold blanks.

@@ -48,8 +48,8 @@ class HostFile {
 
   // Every read of the file counts on `readCue`, when given, and the due one fails as a
   // device's read fault.
-  static std::unique_ptr<HostFile> Open(const std::filesystem::path& path, AccessCode access,
-                                        HostIo& status, FaultCue* readCue = nullptr);
+  static std::unique_ptr<HostFile> Open(const std::string& path, AccessCode access, HostIo& status,
+                                        FaultCue* readCue = nullptr);
   ~HostFile();
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;

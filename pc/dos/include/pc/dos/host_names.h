@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "pc/dos/errors.h"
@@ -22,7 +23,7 @@ struct ResolvedName {
 DeviceName DeviceOf(std::string_view dosName);
 
 // The host path a DOS name stands for byte for byte: absolute as it is, or in the folder.
-std::filesystem::path HostPath(const std::filesystem::path& folder, std::string_view dosName);
+std::string HostPath(const std::filesystem::path& folder, std::string_view dosName);
 
 // A DOS name is a host path, byte for byte, relative to the files' folder. Where no file has
 // that exact name, each component is matched without regard to case, as on a DOS drive.

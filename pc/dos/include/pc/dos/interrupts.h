@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,17 +40,23 @@ InterruptVector MakeVector(InterruptHandler::Entry entry, void* context);
 class InterruptTable {
  public:
   const InterruptVector& Get(uint8_t number) const { return vectors_[number]; }
-  void Set(uint8_t number, InterruptVector vector) { vectors_[number] = std::move(vector); }
+  void Set(uint8_t number, InterruptVector vector);
   // As an INT instruction: the handler the table holds now; an empty vector is an IRET.
   void Call(uint8_t number, Registers& regs) const {
     if (const auto& vector = vectors_[number]) (*vector)(regs);
   }
   const std::array<InterruptVector, 256>& All() const { return vectors_; }
-  // Where every vector points, to compare with later without holding the handlers.
-  std::array<const InterruptHandler*, 256> Targets() const;
+
+  // From now on, the first change of each vector keeps where it pointed before.
+  void Mark();
+  // Whether every vector changed since the mark points where it did at the mark.
+  bool RestoredSinceMark() const;
 
  private:
   std::array<InterruptVector, 256> vectors_{};
+  bool marking_ = false;
+  std::bitset<256> changed_;
+  std::array<const InterruptHandler*, 256> atMark_{};
 };
 
 }  // namespace pc::dos

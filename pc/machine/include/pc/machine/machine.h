@@ -71,6 +71,12 @@ struct MachineConfig {
   bool lfAsCrLf = false;
 };
 
+// The host file the program's first argument names, as this PC's DOS finds it: the first
+// word of the command tail, in the files folder, matched without regard to case where no
+// name matches exactly. Empty when there is no argument, or it names a device, no file, or
+// a name too long for the program to open.
+std::optional<std::filesystem::path> FirstArgumentFile(const MachineConfig& config);
+
 class Machine;
 
 // What a front end plugs into the machine. Every call happens on the program's thread.
