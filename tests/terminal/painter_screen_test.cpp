@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/terminal/painter.h"
@@ -16,12 +17,14 @@ using pc::bios::Cell;
 using pc::bios::Video;
 using testing::VtermScreen;
 
-constexpr PaintStyle kTrueColour{};
+const PaintStyle kTrueColour{};
 
 // The PC's screen watched by a painter whose frames go to an emulated terminal.
 struct Rig {
   Rig(int pcRows, TerminalSize size, CursorPosition start, PaintStyle style = kTrueColour)
-      : video(80, pcRows, 3), painter(style, pcRows, size, start), screen(size.rows, size.columns) {
+      : video(80, pcRows, 3),
+        painter(std::move(style), pcRows, size, start),
+        screen(size.rows, size.columns) {
     video.Watch(&painter);
     screen.Feed("\x1b[" + std::to_string(start.row + 1) + ';' + std::to_string(start.column + 1) +
                 'H');
@@ -197,8 +200,7 @@ TEST(PainterScreen, AResizeShowsThePcCleanly) {
     rig.screen.Feed("\x1b[Hleft over\x1b[3;1Hleft over too");
     rig.painter.Resize(c.size);
     rig.Frame();
-    std::vector<std::string> want;
-    for (int row = 0; row < c.size.rows - 5; ++row) want.push_back("");
+    std::vector<std::string> want(static_cast<size_t>(std::max(0, c.size.rows - 5)));
     for (int row = std::max(0, 5 - c.size.rows); row < 5; ++row) {
       std::string text = "row " + std::to_string(row + 1) + " " + std::string(70, '-');
       want.push_back(text.substr(0, static_cast<size_t>(c.size.columns)));

@@ -8,7 +8,7 @@ namespace {
 using pc::bios::Cell;
 using pc::bios::Video;
 
-constexpr PaintStyle kSixteen{ColourDepth::Standard16, false, true};
+const PaintStyle kSixteen{ColourDepth::Standard16, false, true};
 
 // An 80-column PC of `rows` rows that the program has not written yet.
 Video FreshVideo(int rows) {

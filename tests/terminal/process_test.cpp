@@ -63,7 +63,7 @@ class WayOutFromTheKeyboard : public ::testing::TestWithParam<WayOutCase> {
 // only at its next write: the second one ends the run from the host at once.
 TEST_P(WayOutFromTheKeyboard, ASecondBreakEndsTheRunWithinASecond) {
   PtyProcess pty(25, 80, ExecVuepage({(folder_.Path() / GetParam().file).string()}, {}));
-  termios before = pty.Modes();
+  const termios& before = pty.StartModes();
   ASSERT_TRUE(pty.ReadUntil(kCursorRequest));
   Drain(pty, 300ms);
   size_t sent = pty.Output().size();

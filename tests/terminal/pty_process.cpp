@@ -25,6 +25,7 @@ PtyProcess::PtyProcess(int rows, int columns, const std::function<int()>& body,
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  tcgetattr(slave_, &startModes_);
   child_ = fork();
   if (child_ == 0) {
     close(master_);

@@ -33,6 +33,8 @@ class PtyProcess {
 
   const std::string& Output() const { return output_; }
   termios Modes() const;
+  // The modes the pty had before the child could change them.
+  const termios& StartModes() const { return startModes_; }
 
  private:
   void ReadFor(std::chrono::milliseconds wait);
@@ -43,6 +45,7 @@ class PtyProcess {
   std::string cursorReport_;
   std::string output_;
   size_t answered_ = 0;
+  termios startModes_{};
 };
 
 // A body that runs the command under test with these arguments and environment settings.

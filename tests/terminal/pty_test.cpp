@@ -132,7 +132,7 @@ TEST(PtyRestore, TerminalIsRestoredWhenTheRunFails) {
     PtyProcess pty(25, 80, [&] {
       return RunOnTerminal(TerminalOptions{}, pc::machine::MachineConfig{}, failure.program);
     });
-    termios before = pty.Modes();
+    const termios& before = pty.StartModes();
     auto status = pty.Finish();
     ASSERT_TRUE(status.has_value());
     termios after = pty.Modes();

@@ -77,6 +77,7 @@ std::string VtermScreen::Text(int row) const {
 
 std::vector<std::string> VtermScreen::Texts() const {
   std::vector<std::string> texts;
+  texts.reserve(static_cast<size_t>(rows_));
   for (int row = 0; row < rows_; ++row) texts.push_back(Text(row));
   return texts;
 }

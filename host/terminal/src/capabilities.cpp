@@ -1,6 +1,7 @@
 #include "host/terminal/capabilities.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <curses.h>
 #include <term.h>
@@ -12,7 +13,7 @@ namespace {
 // tigetstr answers a null pointer for an absent string and -1 for a name it does not know.
 bool HasString(const char* name) {
   const char* value = tigetstr(name);
-  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+  return value != nullptr && reinterpret_cast<intptr_t>(value) != -1;
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ void Painter::BeforeClear(const Video& video) {
 }
 
 void Painter::RowCleared(int row) {
-  eraseBeyond_[static_cast<size_t>(row)] = 1;
+  if (row >= 0 && row < pcRows_) eraseBeyond_[static_cast<size_t>(row)] = 1;
 }
 
 Painter::RowCells Painter::LeftRow(size_t index) {
