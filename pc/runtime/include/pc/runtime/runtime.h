@@ -65,8 +65,15 @@ class Runtime {
 
   void AddExitProc(std::function<void()> procedure);
   // Ends the program: exit procedures, Input and Output closed, vectors given back, then
-  // DOS function 4Ch. Never returns.
-  [[noreturn]] void Halt(int exitCode);
+  // DOS function 4Ch. Never returns. Inline, so that the exception that ends the program
+  // has no frame of it to unwind.
+  [[noreturn]] void Halt(int exitCode) {
+    Finish();
+    dos::Registers regs;
+    regs.ax = static_cast<uint16_t>(0x4C00 | (exitCode & 0xFF));
+    Intr(0x21, regs);
+    EndPastDos(exitCode);
+  }
 
   void Intr(uint8_t number, dos::Registers& regs) { interrupts_.Call(number, regs); }
   dos::InterruptVector GetIntVec(uint8_t number) const;
@@ -100,6 +107,10 @@ class Runtime {
   void ForEachArgument(Visit visit) const;
   void PutText(TextFile& file, uint8_t character);
   void EndWrite(TextFile& file);
+  // Halt's work before DOS: done once, however many times the program halts.
+  void Finish();
+  // The end of a program whose interrupt 21h vector returned from function 4Ch.
+  [[noreturn]] static void EndPastDos(int exitCode);
   void CtrlCHandler(dos::Registers& regs);
   void CriticalErrorHandler(dos::Registers& regs);
 
