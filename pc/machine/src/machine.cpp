@@ -165,8 +165,11 @@ struct Ending {
   bool endedByHost = false;
 };
 
-// Runs the program until it ends, however that comes about.
-Ending RunToEnd(const Program& program, runtime::Runtime& runtime, crt::Crt& crt) {
+// Runs the program until it ends, however that comes about. Kept out of the machine's run,
+// so that the frame that catches the program's end has few call sites for the unwinder to
+// search.
+[[gnu::noinline]] Ending RunToEnd(const Program& program, runtime::Runtime& runtime,
+                                  crt::Crt& crt) {
   Ending ending;
   try {
     program(runtime, crt);
