@@ -65,9 +65,10 @@ class Runtime {
 
   void AddExitProc(std::function<void()> procedure);
   // Ends the program: exit procedures, Input and Output closed, vectors given back, then
-  // DOS function 4Ch. Never returns. Inline, so that the exception that ends the program
+  // DOS function 4Ch. Never returns. Always inline (a compiler keeps a call that cannot
+  // return out of line otherwise), so that the exception that ends the program
   // has no frame of it to unwind.
-  [[noreturn]] void Halt(int exitCode) {
+  [[noreturn, gnu::always_inline]] void Halt(int exitCode) {
     Finish();
     dos::Registers regs;
     regs.ax = static_cast<uint16_t>(0x4C00 | (exitCode & 0xFF));
