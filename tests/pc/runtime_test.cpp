@@ -171,6 +171,38 @@ TEST(TextReader, AsksDosOncePer128Bytes) {
   EXPECT_EQ(pc.readSizes.size(), 9u) << "eight blocks and the empty fetch at the end";
 }
 
+// The reader answers a run of plain bytes of one file with one compare; reading two files in
+// turn, or reopening one in mid-line, must never answer one file from the other's run.
+TEST(TextReader, FilesReadInTurnEachKeepTheirOwnBytes) {
+  TempFolder folder;
+  folder.Write("a",
+               "abc\x1a"
+               "def\r\n");
+  folder.Write("b", "XY\rZ");
+  RuntimePc pc(folder);
+  auto& rt = pc.Rt();
+  TextFile first;
+  TextFile second;
+  rt.Assign(first, "a");
+  rt.Reset(first);
+  rt.Assign(second, "b");
+  rt.Reset(second);
+  std::string taken;
+  for (int i = 0; i < 3; ++i) {
+    for (TextFile* file : {&first, &second}) {
+      if (!rt.Eoln(*file)) taken.push_back(static_cast<char>(rt.ReadChar(*file)));
+    }
+  }
+  EXPECT_EQ(taken, "aXbYc");
+  EXPECT_TRUE(rt.Eoln(first)) << "Ctrl-Z ends the line";
+  rt.Reset(second);
+  EXPECT_EQ(rt.ReadChar(second), 'X') << "a reset starts over";
+  rt.Assign(second, "a");
+  rt.Reset(second);
+  EXPECT_EQ(ReadLines(rt, second), std::vector<std::string>{"abc"});
+  EXPECT_EQ(rt.IoResult(), 0);
+}
+
 TEST(TextReader, FetchFailingInTheSkipAfterACrLeavesTheReaderPending) {
   // The second block fails; 161 is 150 plus the read-fault number DOS hands interrupt 24h.
   const std::string firstBlock = std::string(127, 'a') + "\r";

@@ -5,21 +5,6 @@
 
 namespace viewer {
 
-// The main block runs in the frame the machine enters, so that the program's end unwinds
-// one frame fewer.
-[[gnu::always_inline]] inline void Program::Run() {
-  runtime_.Start();
-  crt_.Start();
-  lineCount = 0;
-  fileName = fileutil::FileNameText();
-  ReadCommandLine();
-  ShowFile();
-}
-
-void VuepageMain(pc::runtime::Runtime& runtime, pc::crt::Crt& crt) {
-  Program(runtime, crt).Run();
-}
-
 void Program::ReadCommandLine() {
   if (runtime_.ParamCount() == 0) {
     WriteMessage(kUsageText);

@@ -113,22 +113,21 @@ void Runtime::AddExitProc(std::function<void()> procedure) {
   exitProcs_.push_back(std::move(procedure));
 }
 
-void Runtime::Halt(int exitCode) {
-  if (!halting_) {
-    halting_ = true;
-    while (!exitProcs_.empty()) {
-      auto procedure = std::move(exitProcs_.back());
-      exitProcs_.pop_back();
-      procedure();
-    }
-    if (input_.mode != OpenState::Closed) Close(input_);
-    if (output_.mode != OpenState::Closed) Close(output_);
-    for (auto& [number, vector] : savedVectors_) SetIntVec(number, vector);
-    savedVectors_.clear();
+void Runtime::Finish() {
+  if (halting_) return;
+  halting_ = true;
+  while (!exitProcs_.empty()) {
+    auto procedure = std::move(exitProcs_.back());
+    exitProcs_.pop_back();
+    procedure();
   }
-  dos::Registers regs;
-  regs.ax = static_cast<uint16_t>(0x4C00 | (exitCode & 0xFF));
-  Intr(0x21, regs);
+  if (input_.mode != OpenState::Closed) Close(input_);
+  if (output_.mode != OpenState::Closed) Close(output_);
+  for (auto& [number, vector] : savedVectors_) SetIntVec(number, vector);
+  savedVectors_.clear();
+}
+
+void Runtime::EndPastDos(int exitCode) {
   throw dos::ProcessEnded{exitCode & 0xFF};
 }
 
