@@ -226,10 +226,11 @@ TEST_P(TerminalTypes, SendsOnlyWhatTheTerminalCanDo) {
   EXPECT_NE(output.find("end"), std::string::npos);
 }
 
-// Patterns of what each must never get: erase characters, column address, colours of a
-// depth it lacks, the alternate screen.
+// Patterns of what each must never get: erase characters, column address, repeat, colours
+// of a depth it lacks, the alternate screen.
 const char* const kEraseCharacters = "\x1b\\[[0-9]*X";
 const char* const kColumnAddress = "\x1b\\[[0-9]*G";
+const char* const kRepeat = "\x1b\\[[0-9]*b";
 const char* const kAnyColour = "\x1b\\[([0-9]+;)*(3[0-9]|4[0-9]|9[0-7]|10[0-7])[;m]";
 const char* const kBrightColour = "\x1b\\[([0-9]+;)*(9[0-7]|10[0-7])[;m]";
 const char* const kPalette = "\x1b\\[([0-9]+;)*[34]8;5;";
@@ -239,10 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
     Terminfo, TerminalTypes,
     ::testing::Values(
         TermCase{"xterm256", "xterm-256color", 0, {kTrueColour, "\x1b\\[\\?1049h"}},
-        TermCase{"screen", "screen", 0, {kEraseCharacters, kPalette, kTrueColour, kBrightColour}},
-        TermCase{"tmux", "tmux-256color", 0, {kEraseCharacters, kTrueColour}},
-        TermCase{"linux", "linux", 0, {kPalette, kTrueColour, kBrightColour}},
-        TermCase{"vt100", "vt100", 0, {kEraseCharacters, kColumnAddress, kAnyColour}},
+        TermCase{"screen",
+                 "screen",
+                 0,
+                 {kEraseCharacters, kRepeat, kPalette, kTrueColour, kBrightColour}},
+        TermCase{"tmux", "tmux-256color", 0, {kEraseCharacters, kRepeat, kTrueColour}},
+        TermCase{"linux", "linux", 0, {kRepeat, kPalette, kTrueColour, kBrightColour}},
+        TermCase{"vt100", "vt100", 0, {kEraseCharacters, kColumnAddress, kRepeat, kAnyColour}},
         TermCase{"dumb", "dumb", 2, {}}, TermCase{"unset", "", 2, {}},
         TermCase{"unknown", "no-such-terminal", 2, {}}),
     [](const ::testing::TestParamInfo<TermCase>& each) { return std::string(each.param.name); });
