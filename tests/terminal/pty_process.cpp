@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "tool_run.h"
@@ -25,6 +27,7 @@ PtyProcess::PtyProcess(int rows, int columns, const std::function<int()>& body,
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  tcgetattr(slave_, &startModes_);
   child_ = fork();
   if (child_ == 0) {
     close(master_);
@@ -102,8 +105,15 @@ termios PtyProcess::Modes() const {
   return modes;
 }
 
-std::function<int()> ExecVuepage(std::vector<std::string> arguments,
-                                 std::vector<std::pair<std::string, std::string>> environment) {
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc) &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::function<int()> ExecVuepage(
+    const std::vector<std::string>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& environment) {
   return [arguments, environment] {
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::string binary = VuepageBinary();

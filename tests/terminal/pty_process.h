@@ -33,6 +33,8 @@ class PtyProcess {
 
   const std::string& Output() const { return output_; }
   termios Modes() const;
+  // The modes the pty had before the child started, which may change them at once.
+  const termios& StartModes() const { return startModes_; }
 
  private:
   void ReadFor(std::chrono::milliseconds wait);
@@ -43,10 +45,15 @@ class PtyProcess {
   std::string cursorReport_;
   std::string output_;
   size_t answered_ = 0;
+  termios startModes_{};
 };
 
+// Field by field: the structure has padding, which a byte comparison would read.
+bool SameModes(const termios& a, const termios& b);
+
 // A body that runs the command under test with these arguments and environment settings.
-std::function<int()> ExecVuepage(std::vector<std::string> arguments,
-                                 std::vector<std::pair<std::string, std::string>> environment);
+std::function<int()> ExecVuepage(
+    const std::vector<std::string>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& environment);
 
 }  // namespace host::terminal::testing
