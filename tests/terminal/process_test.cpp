@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <thread>
 
 #include "pty_process.h"
@@ -26,11 +24,6 @@ constexpr std::string_view kReset = "\x1b[0m\x1b[?25h";
 // Reads what the child writes for a while; the text waited for never comes.
 void Drain(PtyProcess& pty, std::chrono::milliseconds wait) {
   pty.ReadUntil("\x01never\x01", 0, wait);
-}
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
 }
 
 struct WayOutCase {
@@ -63,7 +56,6 @@ class WayOutFromTheKeyboard : public ::testing::TestWithParam<WayOutCase> {
 // only at its next write: the second one ends the run from the host at once.
 TEST_P(WayOutFromTheKeyboard, ASecondBreakEndsTheRunWithinASecond) {
   PtyProcess pty(25, 80, ExecVuepage({(folder_.Path() / GetParam().file).string()}, {}));
-  const termios& before = pty.StartModes();
   ASSERT_TRUE(pty.ReadUntil(kCursorRequest));
   Drain(pty, 300ms);
   size_t sent = pty.Output().size();
@@ -71,7 +63,7 @@ TEST_P(WayOutFromTheKeyboard, ASecondBreakEndsTheRunWithinASecond) {
   auto status = pty.Finish(1s);
   ASSERT_TRUE(status.has_value()) << "still running a second after the second break";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255);
-  EXPECT_TRUE(SameModes(before, pty.Modes()));
+  EXPECT_TRUE(SameModes(pty.StartModes(), pty.Modes()));
   const std::string after = pty.Output().substr(sent);
   size_t reset = after.rfind(kReset);
   ASSERT_NE(reset, std::string::npos);

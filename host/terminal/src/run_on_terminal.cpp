@@ -44,6 +44,8 @@ PaintStyle StyleFor(const Capabilities& capabilities, bool brightBackgrounds) {
   style.eraseCharacters = capabilities.eraseCharacters;
   style.columnAddress = capabilities.columnAddress;
   style.backgroundErase = capabilities.backgroundErase;
+  style.repeat = capabilities.repeat;
+  style.eraseBelow = capabilities.eraseBelow;
   style.bell = capabilities.bellSequence;
   return style;
 }
