@@ -1,6 +1,7 @@
 // terminal-bench CORPUS_FOLDER VUEPAGE_BINARY: what the terminal front end costs. For every
 // file it prints the bytes sent to the terminal per painted page, in each colour depth,
-// against the bytes `iconv -f CP437 -t UTF-8` gives for the same file; then the time from
+// against the bytes `iconv -f CP437 -t UTF-8` gives for the part of the file the program
+// shows, and where the bytes go; then the time from
 // a key at the pause to the next page fully painted, on a pty running the command; then
 // what sending the rows that scroll away into the scrollback costs, against not sending them.
 #include <iconv.h>
@@ -13,11 +14,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/terminal/capabilities.h"
 #include "host/terminal/painter.h"
 #include "pc/machine/machine.h"
 #include "viewer/vuepage.h"
@@ -25,8 +30,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using host::terminal::Capabilities;
 using host::terminal::ColourDepth;
 using host::terminal::Painter;
+using host::terminal::PaintStyle;
 
 constexpr int kRows = 25;
 
@@ -35,9 +42,11 @@ std::string ReadAll(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
+// Only what comes before the first Ctrl-Z, since the program shows nothing after it (a
+// SAUCE record, for one).
 size_t IconvBytes(const std::string& bytes) {
   iconv_t convert = iconv_open("UTF-8", "CP437");
-  std::string in = bytes;
+  std::string in = bytes.substr(0, bytes.find('\x1a'));
   char* inPointer = in.data();
   size_t inLeft = in.size();
   std::string out(in.size() * 4 + 16, '\0');
@@ -48,12 +57,108 @@ size_t IconvBytes(const std::string& bytes) {
   return out.size() - outLeft;
 }
 
+// The painter as the front end sets it up for xterm-256color, in the given depth.
+PaintStyle XtermStyle(ColourDepth depth) {
+  PaintStyle style;
+  style.depth = depth;
+  std::optional<Capabilities> xterm = host::terminal::CapabilitiesOf("xterm-256color", -1);
+  if (!xterm) {
+    std::fprintf(stderr, "terminal-bench: terminfo has no xterm-256color\n");
+    std::exit(2);
+  }
+  style.eraseCharacters = xterm->eraseCharacters;
+  style.columnAddress = xterm->columnAddress;
+  style.backgroundErase = xterm->backgroundErase;
+  style.repeat = xterm->repeat;
+  style.eraseBelow = xterm->eraseBelow;
+  return style;
+}
+
+// Where the bytes sent go: colours (SGR), cursor moves (CR, BS, line feeds above the bottom
+// row, CUP and the relative moves), erases and repeats, glyphs, and the line feeds at the
+// bottom row that scroll rows into the scrollback.
+struct ByteKinds {
+  size_t colours = 0;
+  size_t moves = 0;
+  size_t erases = 0;
+  size_t glyphs = 0;
+  size_t scrolls = 0;
+
+  void Add(const ByteKinds& other) {
+    colours += other.colours;
+    moves += other.moves;
+    erases += other.erases;
+    glyphs += other.glyphs;
+    scrolls += other.scrolls;
+  }
+};
+
+int FirstParameter(std::string_view parameters, int fallback) {
+  if (parameters.empty() || parameters[0] == ';') return fallback;
+  return std::atoi(std::string(parameters.substr(0, parameters.find(';'))).c_str());
+}
+
+// Counts a control sequence at bytes[at] and follows the cursor's row; returns its length.
+size_t CountSequence(std::string_view bytes, size_t at, int& row, ByteKinds& kinds) {
+  size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+  if (end == std::string_view::npos) return bytes.size() - at;
+  std::string_view parameters = bytes.substr(at + 2, end - at - 2);
+  size_t length = end + 1 - at;
+  switch (bytes[end]) {
+    case 'm':
+      kinds.colours += length;
+      return length;
+    case 'X':
+    case 'K':
+    case 'J':
+    case 'b':
+      kinds.erases += length;
+      return length;
+    case 'H':
+      row = FirstParameter(parameters, 1) - 1;
+      break;
+    case 'A':
+      row -= FirstParameter(parameters, 1);
+      break;
+    case 'B':
+      row += FirstParameter(parameters, 1);
+      break;
+    default:
+      break;
+  }
+  kinds.moves += length;
+  return length;
+}
+
+ByteKinds KindsOf(std::string_view bytes, int startRow) {
+  ByteKinds kinds;
+  int row = startRow;
+  for (size_t at = 0; at < bytes.size();) {
+    if (bytes.substr(at, 2) == "\x1b[") {
+      at += CountSequence(bytes, at, row, kinds);
+      continue;
+    }
+    char byte = bytes[at++];
+    if (byte == '\n' && row == kRows - 1) {
+      ++kinds.scrolls;
+    } else if (byte == '\n') {
+      ++row;
+      ++kinds.moves;
+    } else if (byte == '\r' || byte == '\b') {
+      ++kinds.moves;
+    } else {
+      ++kinds.glyphs;
+    }
+  }
+  return kinds;
+}
+
 // Paints at every key wait and at the end, as the front end does when pages come faster
 // than a frame, and answers every pause with Space.
 class CountingHost : public pc::machine::Host {
  public:
   explicit CountingHost(ColourDepth depth)
-      : painter_({depth, false, true}, kRows, {kRows, 80}, host::terminal::CursorPosition{0, 0}) {}
+      : painter_(XtermStyle(depth), kRows, {kRows, 80}, host::terminal::CursorPosition{0, 0}) {}
 
   void AtKeyWait(pc::machine::Machine& machine) override {
     Frame(machine);
@@ -63,6 +168,7 @@ class CountingHost : public pc::machine::Host {
   void Attach(pc::machine::Machine& machine) { machine.Video().Watch(&painter_); }
   void Frame(pc::machine::Machine& machine) { painter_.Paint(machine.Video(), out_); }
   size_t Bytes() const { return out_.size(); }
+  ByteKinds Kinds() const { return KindsOf(out_, 0); }
   int Pages() const { return pauses_ + 1; }
 
  private:
@@ -94,6 +200,7 @@ void ReportBytes(const std::filesystem::path& corpus) {
   std::printf("bytes per painted page (80x%d)\n%-36s %5s %8s %8s %8s %8s\n", kRows, "file", "pages",
               "16", "256", "24-bit", "iconv");
   size_t totals[3] = {}, totalIconv = 0;
+  ByteKinds kinds[3];
   for (const auto& file : files) {
     size_t iconvBytes = IconvBytes(ReadAll(file));
     totalIconv += iconvBytes;
@@ -103,6 +210,7 @@ void ReportBytes(const std::filesystem::path& corpus) {
       if (depth == 0) std::printf(" %5d", host.Pages());
       std::printf(" %8zu", host.Bytes() / static_cast<size_t>(host.Pages()));
       totals[depth] += host.Bytes();
+      kinds[depth].Add(host.Kinds());
     }
     std::printf(" %8zu\n", iconvBytes / static_cast<size_t>(Paint(file, depths[0]).Pages()));
   }
@@ -110,6 +218,12 @@ void ReportBytes(const std::filesystem::path& corpus) {
       "all files against iconv's %zu bytes: 16 colours %.2f, 256 colours %.2f, 24-bit %.2f\n",
       totalIconv, double(totals[0]) / double(totalIconv), double(totals[1]) / double(totalIconv),
       double(totals[2]) / double(totalIconv));
+  const char* names[] = {"16 colours", "256 colours", "24-bit"};
+  std::printf("where they go: colours, cursor moves, erases and repeats, glyphs, scrolling LFs\n");
+  for (size_t depth = 0; depth < 3; ++depth) {
+    std::printf("  %-12s %7zu %7zu %7zu %7zu %7zu\n", names[depth], kinds[depth].colours,
+                kinds[depth].moves, kinds[depth].erases, kinds[depth].glyphs, kinds[depth].scrolls);
+  }
 }
 
 // The command on a pty; the bench is its terminal.

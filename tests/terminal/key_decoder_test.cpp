@@ -29,6 +29,7 @@ std::string Describe(const KeyEvent& event) {
 
 std::vector<std::string> Describe(const std::vector<KeyEvent>& events) {
   std::vector<std::string> text;
+  text.reserve(events.size());
   for (const auto& event : events) text.push_back(Describe(event));
   return text;
 }

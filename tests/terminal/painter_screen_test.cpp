@@ -233,7 +233,8 @@ std::vector<Sequence> SequencesIn(const std::string& sent) {
 }
 
 // What a terminal lacks is never sent: no erase characters or column address where
-// terminfo has none, no erase at all without background erase, no colour without colours.
+// terminfo has none, no repeat where it has none, no erase at all without background
+// erase, no colour without colours.
 TEST(PainterScreen, OnlyWhatTheTerminalCanDo) {
   struct Case {
     const char* name;
@@ -245,13 +246,16 @@ TEST(PainterScreen, OnlyWhatTheTerminalCanDo) {
                                               "38", "48", "90", "97", "100", "107"};
   const Case cases[] = {
       {"vt100",
-       {ColourDepth::Monochrome, false, false, false, false, false, "\a"},
-       "XGK",
+       {ColourDepth::Monochrome, false, false, false, false, false, false, true, "\a"},
+       "XGKJb",
        anyColour},
-      {"tmux", {ColourDepth::Palette256, false, true, false, true, false, "\a"}, "XK", {}},
+      {"tmux",
+       {ColourDepth::Palette256, false, true, false, true, false, false, true, "\a"},
+       "XKJb",
+       {}},
       {"linux",
-       {ColourDepth::Standard8, false, true, true, true, true, "\a"},
-       "",
+       {ColourDepth::Standard8, false, true, true, true, true, false, true, "\a"},
+       "b",
        {"38", "48", "90", "97", "100", "107"}},
   };
   for (const auto& c : cases) {

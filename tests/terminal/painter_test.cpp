@@ -32,8 +32,7 @@ TEST(Painter, TheStartRegionAndThenOnlyChanges) {
   Painter painter(kSixteen, 3, {3, 80}, CursorPosition{1, 6});
   Write(video, 0, 2, "AB", 0x1E);
   video.SetCursor(1, 8);
-  EXPECT_EQ(Frame(painter, video),
-            "\x1b[1;3H\x1b[0;93;44mAB\n\x1b[2C\x1b[40m\x1b[K\n\r\x1b[K\x1b[2;9H");
+  EXPECT_EQ(Frame(painter, video), "\x1b[1;3H\x1b[0;93;44mAB\n\x1b[2C\x1b[40m\x1b[J  ");
   EXPECT_EQ(Frame(painter, video), "");
   Write(video, 0, 3, "C", 0x1E);
   EXPECT_EQ(Frame(painter, video), "\x1b[1;4H\x1b[44mC\n\x1b[4C");
@@ -73,13 +72,29 @@ TEST(Painter, BlinkBitAsBrightBackground) {
   EXPECT_EQ(Frame(painter, video), "\x1b[0;97;101mx\x1b[40m\x1b[K");
 }
 
-TEST(Painter, LongBlankRunsAreErased) {
-  Video video = FreshVideo(2);
-  Painter painter(kSixteen, 2, {2, 80}, CursorPosition{0, 0});
-  video.FillRow(0, 0, Cell{' ', 0x17});
-  Write(video, 0, 79, "!", 0x17);
-  video.SetCursor(1, 0);
-  EXPECT_EQ(Frame(painter, video), "\x1b[0;30;44m\x1b[79X\x1b[79C\x1b[37m!\n\r\x1b[40m\x1b[K");
+// Long blank runs are erased, or repeated where the terminal repeats a glyph; a run to the
+// row's end is erased, and to the screen's end where all below is the same blank.
+TEST(Painter, LongBlankRuns) {
+  struct Case {
+    const char* name;
+    bool repeat;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"erase characters", false, "\x1b[0;37;44m\x1b[79X\x1b[79C!\n\r\x1b[40m\x1b[K"},
+      {"repeat, its last blank plain beside the last column", true,
+       "\x1b[0;37;44m \x1b[77b !\n\r\x1b[40m\x1b[K"},
+  };
+  for (const auto& c : cases) {
+    Video video = FreshVideo(2);
+    PaintStyle style = kSixteen;
+    style.repeat = c.repeat;
+    Painter painter(style, 2, {2, 80}, CursorPosition{0, 0});
+    video.FillRow(0, 0, Cell{' ', 0x17});
+    Write(video, 0, 79, "!", 0x17);
+    video.SetCursor(1, 0);
+    EXPECT_EQ(Frame(painter, video), c.bytes) << c.name;
+  }
 }
 
 // The cells the terminal showed before the program are known only once written: a cell
@@ -103,7 +118,7 @@ TEST(Painter, ANulWrittenOverTheStartCellIsPainted) {
   video.Teletype(0x00);
   video.SetCursor(0, 2);
   video.Teletype('x');
-  EXPECT_EQ(Frame(painter, video), "\r\x1b[0;30;40m \x1b[C\x1b[37mx\x1b[76C \x1b[4G");
+  EXPECT_EQ(Frame(painter, video), "\r\x1b[0;37;40m \x1b[Cx\x1b[76C \x1b[4G");
 }
 
 TEST(Painter, ClipsToANarrowTerminal) {

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <thread>
 
 #include "pty_process.h"
@@ -26,11 +24,6 @@ constexpr std::string_view kReset = "\x1b[0m\x1b[?25h";
 // Reads what the child writes for a while; the text waited for never comes.
 void Drain(PtyProcess& pty, std::chrono::milliseconds wait) {
   pty.ReadUntil("\x01never\x01", 0, wait);
-}
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
 }
 
 struct WayOutCase {
@@ -63,7 +56,6 @@ class WayOutFromTheKeyboard : public ::testing::TestWithParam<WayOutCase> {
 // only at its next write: the second one ends the run from the host at once.
 TEST_P(WayOutFromTheKeyboard, ASecondBreakEndsTheRunWithinASecond) {
   PtyProcess pty(25, 80, ExecVuepage({(folder_.Path() / GetParam().file).string()}, {}));
-  const termios& before = pty.StartModes();
   ASSERT_TRUE(pty.ReadUntil(kCursorRequest));
   Drain(pty, 300ms);
   size_t sent = pty.Output().size();
@@ -71,7 +63,7 @@ TEST_P(WayOutFromTheKeyboard, ASecondBreakEndsTheRunWithinASecond) {
   auto status = pty.Finish(1s);
   ASSERT_TRUE(status.has_value()) << "still running a second after the second break";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255);
-  EXPECT_TRUE(SameModes(before, pty.Modes()));
+  EXPECT_TRUE(SameModes(pty.StartModes(), pty.Modes()));
   const std::string after = pty.Output().substr(sent);
   size_t reset = after.rfind(kReset);
   ASSERT_NE(reset, std::string::npos);
@@ -234,6 +226,33 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         "vuepage: VUEPAGE: --rows takes a number from 1 to 255, not 'x'\n"}),
     [](const auto& test) { return test.param.name; });
+
+// A help or version that cannot be written is a failure, said on standard error.
+TEST(CommandLineWithoutTerminal, OwnTextToAFullDeviceFails) {
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      int full = open("/dev/full", O_WRONLY);
+      dup2(full, STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+      _exit(ExecVuepage({argument}, {})());
+    }
+    close(err[1]);
+    std::string errors;
+    char buffer[512];
+    for (ssize_t count; (count = read(err[0], buffer, sizeof buffer)) > 0;) {
+      errors.append(buffer, static_cast<size_t>(count));
+    }
+    close(err[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 74);
+    EXPECT_EQ(errors, "vuepage: cannot write to standard output: No space left on device\n");
+  }
+}
 
 }  // namespace
 }  // namespace host::terminal::testing

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "tool_run.h"
@@ -103,8 +105,15 @@ termios PtyProcess::Modes() const {
   return modes;
 }
 
-std::function<int()> ExecVuepage(std::vector<std::string> arguments,
-                                 std::vector<std::pair<std::string, std::string>> environment) {
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc) &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::function<int()> ExecVuepage(
+    const std::vector<std::string>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& environment) {
   return [arguments, environment] {
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::string binary = VuepageBinary();

@@ -33,7 +33,7 @@ class PtyProcess {
 
   const std::string& Output() const { return output_; }
   termios Modes() const;
-  // The modes the pty had before the child could change them.
+  // The modes the pty had before the child started, which may change them at once.
   const termios& StartModes() const { return startModes_; }
 
  private:
@@ -48,8 +48,12 @@ class PtyProcess {
   termios startModes_{};
 };
 
+// Field by field: the structure has padding, which a byte comparison would read.
+bool SameModes(const termios& a, const termios& b);
+
 // A body that runs the command under test with these arguments and environment settings.
-std::function<int()> ExecVuepage(std::vector<std::string> arguments,
-                                 std::vector<std::pair<std::string, std::string>> environment);
+std::function<int()> ExecVuepage(
+    const std::vector<std::string>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& environment);
 
 }  // namespace host::terminal::testing

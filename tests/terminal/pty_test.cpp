@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "host/terminal/terminal.h"
@@ -24,11 +23,8 @@ TEST(Vocabulary, TellsOwnBytesFromForeignOnes) {
   EXPECT_EQ(FirstForeignBytes("\x1b[6n\x1b[3;4H\x1b[0;38;2;170;0;0;48;5;16;5mA\xe2\x96\x91\r\n"
                               "\x1b[12X\x1b[C\b\a\x1b[0m\x1b[?25h"),
             std::nullopt);
-  for (std::string_view foreign :
-       {"\x1b]0;x\a",
-        "\x1b"
-        "c",
-        "\x1b[?1049h", "\x9b", "\x1b[38;2;1;2;3m", "\x1b[2J", "\xc2\x9b", "\x1bP"}) {
+  for (std::string_view foreign : {"\x1b]0;x\a", "\033c", "\x1b[?1049h", "\x9b", "\x1b[38;2;1;2;3m",
+                                   "\x1b[2J", "\xc2\x9b", "\x1bP"}) {
     EXPECT_NE(FirstForeignBytes(foreign), std::nullopt) << foreign.substr(1);
   }
 }
@@ -44,8 +40,7 @@ std::string HostileFile() {
       "\x1b]8;;http://x.invalid/\x1b\\link\x1b]8;;\x1b\\",
       "\x1bP+q544e\x1b\\",
       "\x1bPq#0;2;0;0;0~-\x1b\\",
-      "\x1b"
-      "c",
+      "\033c",
       "\x1b[6n",
       "\x1b[0;68;\"dir\";13p",
       "\x1b[?1049h",
@@ -132,11 +127,9 @@ TEST(PtyRestore, TerminalIsRestoredWhenTheRunFails) {
     PtyProcess pty(25, 80, [&] {
       return RunOnTerminal(TerminalOptions{}, pc::machine::MachineConfig{}, failure.program);
     });
-    const termios& before = pty.StartModes();
     auto status = pty.Finish();
     ASSERT_TRUE(status.has_value());
-    termios after = pty.Modes();
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_TRUE(SameModes(pty.StartModes(), pty.Modes()));
     EXPECT_NE(pty.Output().find("\x1b[0m\x1b[?25h"), std::string::npos);
     if (failure.exits) {
       EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2);

@@ -41,6 +41,13 @@ std::string GlyphsBetween(const Screen& rows, std::string_view from, std::string
   return glyphs;
 }
 
+// The rows one a line each, for a failure's message.
+std::string Shown(const Screen& rows) {
+  std::string text;
+  for (const auto& row : rows) text += "|" + row + "\n";
+  return text;
+}
+
 std::vector<std::string> RowsStartingWith(const Screen& rows, std::string_view prefix) {
   std::vector<std::string> found;
   for (const auto& row : rows) {
@@ -66,7 +73,7 @@ TEST_F(TerminalPaint, ScrollbackHoldsEveryRowOfAFastScroll) {
   for (int n = 1; n <= 100; ++n) numbers += std::to_string(n) + "\n";
   folder_.Write("lf.txt", numbers);
   tmux_.Run("seq 1 30");
-  ASSERT_TRUE(tmux_.WaitForText("30"));
+  ASSERT_TRUE(tmux_.WaitForPromptAfter("seq 1 30"));
   Show("lf.txt");
   ASSERT_TRUE(tmux_.WaitForText("status=0"));
   Screen history = tmux_.History();
@@ -109,11 +116,9 @@ TEST_F(TerminalPaint, SkippedCellsAreExplicitBlack) {
 TEST_F(TerminalPaint, AClearOnAWideTerminalLeavesNothingPastThePc) {
   tmux_.Resize(120, 30);
   folder_.Write("clear.ans", "\x1b[2Jcleared\r\n");
-  tmux_.Run("for n in $(seq 1 29); do printf '%0120d\\n' 0; done");
-  ASSERT_TRUE(tmux_.WaitFor([](const Screen& screen) {
-    return std::count_if(screen.begin(), screen.end(),
-                         [](const std::string& row) { return row.size() == 120; }) >= 28;
-  }));
+  const std::string fill = "for n in $(seq 1 29); do printf '%0120d\\n' 0; done";
+  tmux_.Run(fill);
+  ASSERT_TRUE(tmux_.WaitForPromptAfter(fill));
   Show("clear.ans");
   ASSERT_TRUE(tmux_.WaitForText("status=0"));
   Screen screen = tmux_.Capture();
@@ -159,7 +164,9 @@ TEST_F(TerminalPaint, AResizeAtThePauseShowsThePcScreen) {
     Screen expected = AfterResize(pc, c.columns, c.rows);
     EXPECT_TRUE(tmux_.WaitFor([&](const Screen& screen) { return screen == expected; },
                               std::chrono::seconds(3)))
-        << c.name;
+        << c.name << " shown:\n"
+        << Shown(tmux_.Capture()) << "expected:\n"
+        << Shown(expected);
   }
   tmux_.Press("Escape");
   EXPECT_TRUE(tmux_.WaitForText("status=0"));
@@ -175,12 +182,19 @@ TEST_F(TerminalPaint, AResizeDuringOutputShowsThePcScreen) {
   tmux_.Press("Escape");
   ASSERT_TRUE(tmux_.WaitForText("status=0"));
   tmux_.Run("clear; echo; VUEPAGE=--bps=19200 vuepage art.ans");
-  ASSERT_TRUE(tmux_.WaitForText("Line 05"));
+  // The first run's lines stay on the screen until the clear, so the second run is known to
+  // stream only once its blank first row is there too.
+  ASSERT_TRUE(tmux_.WaitFor([](const Screen& screen) {
+    return !screen.empty() && screen[0].empty() && ScreenHas(screen, "Line 05");
+  }));
   tmux_.Resize(100, 36);
   ASSERT_TRUE(tmux_.WaitForText(kPrompt));
   Screen expected = AfterResize(pc, 100, 36);
   EXPECT_TRUE(tmux_.WaitFor([&](const Screen& screen) { return screen == expected; },
-                            std::chrono::seconds(3)));
+                            std::chrono::seconds(3)))
+      << "shown:\n"
+      << Shown(tmux_.Capture()) << "expected:\n"
+      << Shown(expected);
   tmux_.Press("Escape");
 }
 
@@ -226,23 +240,32 @@ TEST_P(TerminalTypes, SendsOnlyWhatTheTerminalCanDo) {
   EXPECT_NE(output.find("end"), std::string::npos);
 }
 
-// Patterns of what each must never get: erase characters, column address, colours of a
-// depth it lacks, the alternate screen.
+// Patterns of what each must never get: erase characters, column address, repeat, colours
+// of a depth it lacks, the alternate screen.
 const char* const kEraseCharacters = "\x1b\\[[0-9]*X";
 const char* const kColumnAddress = "\x1b\\[[0-9]*G";
+const char* const kRepeat = "\x1b\\[[0-9]*b";
 const char* const kAnyColour = "\x1b\\[([0-9]+;)*(3[0-9]|4[0-9]|9[0-7]|10[0-7])[;m]";
 const char* const kBrightColour = "\x1b\\[([0-9]+;)*(9[0-7]|10[0-7])[;m]";
 const char* const kPalette = "\x1b\\[([0-9]+;)*[34]8;5;";
 const char* const kTrueColour = "\x1b\\[([0-9]+;)*[34]8;2;";
+// Turning one attribute off, which a VT100 cannot: only its reset does.
+const char* const kAttributeOff = "\x1b\\[([0-9]+;)*(22|25|27)[;m]";
 
 INSTANTIATE_TEST_SUITE_P(
     Terminfo, TerminalTypes,
     ::testing::Values(
         TermCase{"xterm256", "xterm-256color", 0, {kTrueColour, "\x1b\\[\\?1049h"}},
-        TermCase{"screen", "screen", 0, {kEraseCharacters, kPalette, kTrueColour, kBrightColour}},
-        TermCase{"tmux", "tmux-256color", 0, {kEraseCharacters, kTrueColour}},
-        TermCase{"linux", "linux", 0, {kPalette, kTrueColour, kBrightColour}},
-        TermCase{"vt100", "vt100", 0, {kEraseCharacters, kColumnAddress, kAnyColour}},
+        TermCase{"screen",
+                 "screen",
+                 0,
+                 {kEraseCharacters, kRepeat, kPalette, kTrueColour, kBrightColour}},
+        TermCase{"tmux", "tmux-256color", 0, {kEraseCharacters, kRepeat, kTrueColour}},
+        TermCase{"linux", "linux", 0, {kRepeat, kPalette, kTrueColour, kBrightColour}},
+        TermCase{"vt100",
+                 "vt100",
+                 0,
+                 {kEraseCharacters, kColumnAddress, kRepeat, kAnyColour, kAttributeOff}},
         TermCase{"dumb", "dumb", 2, {}}, TermCase{"unset", "", 2, {}},
         TermCase{"unknown", "no-such-terminal", 2, {}}),
     [](const ::testing::TestParamInfo<TermCase>& each) { return std::string(each.param.name); });

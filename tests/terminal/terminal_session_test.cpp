@@ -98,7 +98,7 @@ TEST_F(TerminalSession, KeysTypedAheadAnswerLaterPauses) {
 
 TEST_F(TerminalSession, UsageLineAppearsUnderTheCommandLine) {
   tmux_.Run("echo one; echo two");
-  ASSERT_TRUE(tmux_.WaitForText("two"));
+  ASSERT_TRUE(tmux_.WaitForPromptAfter("echo one; echo two"));
   Show("");
   ASSERT_TRUE(tmux_.WaitForText("status="));
   Screen screen = tmux_.Capture();

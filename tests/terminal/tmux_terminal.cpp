@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <thread>
@@ -88,6 +89,24 @@ bool TmuxTerminal::WaitFor(const std::function<bool(const Screen&)>& ready,
 
 bool TmuxTerminal::WaitForText(std::string_view text, std::chrono::milliseconds timeout) const {
   return WaitFor([&](const Screen& screen) { return ScreenHas(screen, text); }, timeout);
+}
+
+// The command's own row can scroll off the screen, so the scrollback is searched too.
+bool TmuxTerminal::WaitForPromptAfter(std::string_view command,
+                                      std::chrono::milliseconds timeout) const {
+  std::string commandRow = "$ " + std::string(command);
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    Screen history = History();
+    auto last = std::find_if(history.rbegin(), history.rend(),
+                             [](const std::string& row) { return !row.empty(); });
+    auto ran = std::find(history.rbegin(), history.rend(), commandRow);
+    if (last != history.rend() && *last == "$" && ran != history.rend() && ran > last) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 pid_t TmuxTerminal::ShellPid() const {

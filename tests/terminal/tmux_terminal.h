@@ -36,6 +36,10 @@ class TmuxTerminal {
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   bool WaitForText(std::string_view text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // Waits until the shell prompts again after the last run of `command`. Until then the
+  // command's output may still come, and keys typed would be echoed into it.
+  bool WaitForPromptAfter(std::string_view command,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   pid_t ShellPid() const;
   // The terminal device the shell runs on, for reading its modes from outside.
   std::string PaneTty() const;

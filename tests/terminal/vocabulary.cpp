@@ -91,7 +91,8 @@ size_t OwnSequence(std::string_view bytes) {
                  (final == 'm'   ? IsOwnSgr(numbers)
                   : final == 'H' ? numbers.size() <= 2
                   : final == 'K' ? numbers.size() == 1 && (numbers[0] == 0 || numbers[0] == 2)
-                                 : numbers.size() == 1 && std::string_view("ABCDGX").find(final) !=
+                  : final == 'J' ? numbers.size() == 1 && numbers[0] == 0
+                                 : numbers.size() == 1 && std::string_view("ABCDGXb").find(final) !=
                                                               std::string_view::npos);
   return allowed ? end + 1 : 0;
 }

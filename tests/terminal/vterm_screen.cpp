@@ -20,6 +20,14 @@ void AppendUtf8(uint32_t code, std::string& out) {
   }
 }
 
+uint32_t ColourCode(const VTermColor& colour, bool background) {
+  if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour)) {
+    return kDefaultColour;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&colour)) return 0x1000000u + colour.indexed.idx;
+  return (uint32_t{colour.rgb.red} << 16) | (uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
+}
+
 std::string TrimmedRow(const VTermScreenCell* cells, int columns) {
   std::string text;
   for (int column = 0; column < columns; ++column) AppendUtf8(cells[column].chars[0], text);
@@ -86,6 +94,17 @@ bool VtermScreen::DefaultBackground(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
   return VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+}
+
+ShownCell VtermScreen::CellAt(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+  return {cell.chars[0] == 0 ? ' ' : cell.chars[0],
+          ColourCode(cell.fg, false),
+          ColourCode(cell.bg, true),
+          cell.attrs.bold != 0,
+          cell.attrs.blink != 0,
+          cell.attrs.reverse != 0};
 }
 
 }  // namespace host::terminal::testing

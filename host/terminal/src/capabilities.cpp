@@ -28,6 +28,8 @@ std::optional<Capabilities> CapabilitiesOf(const std::string& term, int fd) {
   capabilities.eraseCharacters = HasString("ech");
   capabilities.columnAddress = HasString("hpa");
   capabilities.backgroundErase = tigetflag("bce") > 0;
+  capabilities.repeat = HasString("rep");
+  capabilities.eraseBelow = HasString("ed");
   capabilities.cursorReport = HasString("u7");
   capabilities.bellSequence = HasString("bel") ? tigetstr("bel") : "";
   del_curterm(cur_term);

@@ -5,6 +5,7 @@
 
 #include "host/terminal/glyphs.h"
 #include "host/text/glyphs.h"
+#include "shown_colours.h"
 
 namespace host::terminal {
 
@@ -14,26 +15,10 @@ using pc::bios::Video;
 
 namespace {
 
-// Below this many blanks in a row, writing spaces costs less than an erase and a move.
-constexpr int kShortestErase = 8;
 // A move over at most this many unchanged cells may be cheaper done by writing them again.
 constexpr int kLongestRewrite = 4;
 
-constexpr uint8_t kFullBlock = 0xDB;
 constexpr uint8_t kMarkerAttribute = 0x07;
-
-// Which colours a glyph shows: a blank only its background, a full block only its
-// foreground (and blink), anything else both.
-struct ShownColours {
-  bool foreground = true;
-  bool background = true;
-};
-
-ShownColours ColoursOf(uint8_t glyph) {
-  if (glyph == ' ') return {false, true};
-  if (glyph == kFullBlock) return {true, false};
-  return {};
-}
 
 void AppendParameter(std::string& parameters, std::string_view parameter) {
   if (!parameters.empty()) parameters += ';';
@@ -205,7 +190,7 @@ Painter::Shown Painter::ShownOf(Cell cell) const {
   Shown shown{true, IsBlankGlyph(cell.character) ? uint8_t{' '} : cell.character,
               host::text::LookOf(cell.attribute, style_.brightBackgrounds)};
   if (style_.depth == ColourDepth::Monochrome) shown.look = MonochromeLook(shown.look);
-  ShownColours colours = ColoursOf(shown.glyph);
+  ShownColours colours = ColoursOf(shown.glyph, style_.depth);
   if (!colours.foreground) {
     shown.look.foreground = 0;
     shown.look.blink = false;
@@ -214,86 +199,20 @@ Painter::Shown Painter::ShownOf(Cell cell) const {
   return shown;
 }
 
-bool Painter::NeedsPaint(const RowCells& source, int row, int column) {
-  if (source.paint[static_cast<size_t>(column)] == 0) return false;
-  const Shown& shown = ShadowAt(row, column);
-  return !shown.known || ShownOf(source.cells[static_cast<size_t>(column)]) != shown;
-}
-
-int Painter::BlankRun(const RowCells& source, int row, int column, int limit, uint8_t background) {
-  int end = column;
-  while (end < limit && NeedsPaint(source, row, end)) {
-    Shown shown = ShownOf(source.cells[static_cast<size_t>(end)]);
-    if (shown.glyph != ' ' || shown.look.background != background) break;
-    ++end;
-  }
-  return end - column;
-}
-
 void Painter::Paint(const Video& video, std::string& out) {
   if (video.Columns() != pcColumns_) Reshape(video.Columns());
   if (std::exchange(eraseTerminal_, false)) EraseTerminal(out);
+  blankFrom_ = pcRows_;
   PushLeftRows(out);
   EraseBeyond(out);
+  FindBlankBottom(video);
   for (int row = FirstVisibleRow(); row < pcRows_; ++row) {
     PaintRow(row, VideoRow(video, row), out);
   }
+  blankFrom_ = pcRows_;
   int row = std::clamp(TerminalRow(video.CursorRow()), 0, size_.rows - 1);
   int column = std::min(video.CursorColumn(), size_.columns - 1);
   MoveTo({row, column}, out);
-}
-
-void Painter::PaintRow(int row, const RowCells& source, std::string& out) {
-  int limit = std::min(VisibleColumns(), static_cast<int>(source.cells.size()));
-  int column = 0;
-  while (column < limit) {
-    if (!NeedsPaint(source, row, column)) {
-      ++column;
-      continue;
-    }
-    Shown want = ShownOf(source.cells[static_cast<size_t>(column)]);
-    int blanks = want.glyph == ' ' ? BlankRun(source, row, column, limit, want.look.background) : 1;
-    if (want.glyph == ' ') {
-      PaintBlanks(row, column, blanks, want, out);
-      column += blanks;
-    } else {
-      Put(row, column, want, out);
-      ++column;
-    }
-  }
-}
-
-// Erases fill with the selected background only where the terminal says so; elsewhere
-// blanks are written, so that no cell of the PC shows the default background.
-void Painter::PaintBlanks(int row, int column, int count, const Shown& want, std::string& out) {
-  bool toRowEnd = column + count == size_.columns;
-  bool erase =
-      style_.backgroundErase && count >= kShortestErase && (style_.eraseCharacters || toRowEnd);
-  if (erase) {
-    Erase(row, column, count, want, out);
-    return;
-  }
-  for (int i = 0; i < count; ++i) Put(row, column + i, want, out);
-}
-
-void Painter::Put(int row, int column, const Shown& want, std::string& out) {
-  MoveTo({TerminalRow(row), column}, out);
-  Select(want, out);
-  AppendGlyph(want.glyph, out);
-  ShadowAt(row, column) = want;
-  cursor_->column = column + 1 < size_.columns ? column + 1 : kUnknownColumn;
-}
-
-// ECH and EL fill with the selected background and leave the cursor where it is.
-void Painter::Erase(int row, int column, int count, const Shown& want, std::string& out) {
-  MoveTo({TerminalRow(row), column}, out);
-  Select(want, out);
-  if (column + count == size_.columns) {
-    out += "\x1b[K";
-  } else {
-    out += "\x1b[" + std::to_string(count) + 'X';
-  }
-  std::fill_n(&ShadowAt(row, column), count, want);
 }
 
 void Painter::MoveTo(CursorPosition to, std::string& out) {
@@ -323,28 +242,36 @@ bool Painter::RewriteGap(CursorPosition to, std::string& out) {
 }
 
 bool Painter::Drawable(const Shown& shown) const {
-  if (!selected_) return false;
-  ShownColours colours = ColoursOf(shown.glyph);
-  bool foreground = !colours.foreground || (selected_->foreground == shown.look.foreground &&
-                                            selected_->blink == shown.look.blink);
-  bool background = !colours.background || selected_->background == shown.look.background;
-  return foreground && background;
+  return selected_ && Shows(*selected_, ColoursOf(shown.glyph, style_.depth), shown.look);
 }
 
 void Painter::Select(const Shown& want, std::string& out) {
-  if (Drawable(want)) return;
-  std::string parameters;
+  if (!Drawable(want)) SelectLook(Completed(want), out);
+}
+
+// The colours a glyph does not show are taken from those selected, which need not change.
+AttributeLook Painter::Completed(const Shown& want) const {
   AttributeLook look = want.look;
-  ShownColours colours = ColoursOf(want.glyph);
-  if (!selected_) {
-    parameters = "0";
-  } else {
-    if (!colours.foreground) {
-      look.foreground = selected_->foreground;
-      look.blink = selected_->blink;
-    }
-    if (!colours.background) look.background = selected_->background;
+  if (!selected_) return look;
+  ShownColours colours = ColoursOf(want.glyph, style_.depth);
+  if (!colours.foreground) {
+    look.foreground = selected_->foreground;
+    look.blink = selected_->blink;
   }
+  if (!colours.background) look.background = selected_->background;
+  return look;
+}
+
+// Only what differs from the colours selected, in one sequence.
+void Painter::SelectLook(const AttributeLook& look, std::string& out) {
+  if (selected_ == look) return;
+  if (style_.depth == ColourDepth::Monochrome) {
+    out += "\x1b[" + MonochromeParameters(look) + 'm';
+    selected_ = look;
+    defaultColours_ = false;
+    return;
+  }
+  std::string parameters = selected_ ? "" : "0";
   auto changed = [&](auto member) { return !selected_ || (*selected_).*member != look.*member; };
   if (changed(&AttributeLook::foreground)) {
     AppendParameter(parameters, "");
@@ -362,6 +289,12 @@ void Painter::Select(const Shown& want, std::string& out) {
   defaultColours_ = false;
 }
 
+void Painter::RestorePen(const Pen& pen) {
+  selected_ = pen.selected;
+  defaultColours_ = pen.defaultColours;
+  cursor_ = pen.cursor;
+}
+
 void Painter::ResetColours(std::string& out) {
   if (defaultColours_) return;
   out += "\x1b[0m";
@@ -375,6 +308,21 @@ void Painter::AppendGlyph(uint8_t glyph, std::string& out) const {
   } else {
     out += GlyphAscii(glyph);
   }
+}
+
+// The terminal's repeat of the last glyph, where it has one and it is shorter.
+void Painter::AppendGlyphs(uint8_t glyph, int count, std::string& out) const {
+  std::string one;
+  AppendGlyph(glyph, one);
+  out += one;
+  auto rest = static_cast<size_t>(count - 1);
+  if (rest == 0) return;
+  std::string repeat = "\x1b[" + (rest > 1 ? std::to_string(rest) : "") + 'b';
+  if (style_.repeat && repeat.size() < one.size() * rest) {
+    out += repeat;
+    return;
+  }
+  for (size_t i = 0; i < rest; ++i) out += one;
 }
 
 }  // namespace host::terminal

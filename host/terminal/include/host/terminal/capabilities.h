@@ -13,6 +13,9 @@ struct Capabilities {
   bool columnAddress = true;
   // Erases fill with the selected background rather than the terminal's default.
   bool backgroundErase = true;
+  // Repeat the last glyph (rep) and erase to the end of the screen (ed).
+  bool repeat = true;
+  bool eraseBelow = true;
   bool cursorReport = true;
   std::string bellSequence = "\a";
 };

@@ -23,6 +23,9 @@ struct PaintStyle {
   bool columnAddress = true;
   // Erases fill with the selected background; without it they show the default one.
   bool backgroundErase = true;
+  // Repeat the last glyph (REP) and erase to the end of the screen (ED), where it has them.
+  bool repeat = true;
+  bool eraseBelow = true;
   std::string bell = "\a";
 };
 
@@ -73,6 +76,18 @@ class Painter : public pc::bios::VideoWatcher {
     std::span<const pc::bios::Cell> cells;
     std::span<const uint8_t> paint;
   };
+  // Cells side by side on one row that need the same glyph in the same colours.
+  struct Run {
+    int column = 0;
+    int count = 1;
+    Shown want;
+  };
+  // What painting a row changes besides its cells, so that two ways can be tried.
+  struct Pen {
+    std::optional<host::text::AttributeLook> selected;
+    bool defaultColours = false;
+    std::optional<CursorPosition> cursor;
+  };
 
   bool IsPcCell(const pc::bios::Video& video, int row, int column) const;
   void MarkPcCells(const pc::bios::Video& video, int row, std::span<uint8_t> paint) const;
@@ -86,17 +101,29 @@ class Painter : public pc::bios::VideoWatcher {
   Shown ShownOf(pc::bios::Cell cell) const;
   Shown& ShadowAt(int row, int column);
   bool NeedsPaint(const RowCells& source, int row, int column);
-  int BlankRun(const RowCells& source, int row, int column, int limit, uint8_t background);
+  bool BlankRow(const pc::bios::Video& video, int row, Shown& blank) const;
+  void FindBlankBottom(const pc::bios::Video& video);
+  void FindRuns(int row, const RowCells& source);
   void PaintRow(int row, const RowCells& source, std::string& out);
-  void PaintBlanks(int row, int column, int count, const Shown& want, std::string& out);
-  void Put(int row, int column, const Shown& want, std::string& out);
-  void Erase(int row, int column, int count, const Shown& want, std::string& out);
+  void PaintInOrder(int row, std::string& out);
+  void PaintByColours(int row, std::string& out);
+  host::text::AttributeLook LookFor(size_t run, bool inOrder) const;
+  bool AnyDrawable() const;
+  void PaintRun(int row, size_t run, bool inOrder, std::string& out);
+  bool Erasable(size_t run) const;
+  void Write(int row, const Run& run, std::string& out);
+  void Erase(int row, const Run& run, std::string& out);
   void MoveTo(CursorPosition to, std::string& out);
   bool RewriteGap(CursorPosition to, std::string& out);
   bool Drawable(const Shown& shown) const;
   void Select(const Shown& want, std::string& out);
+  host::text::AttributeLook Completed(const Shown& want) const;
+  void SelectLook(const host::text::AttributeLook& look, std::string& out);
+  Pen SavePen() const { return {selected_, defaultColours_, cursor_}; }
+  void RestorePen(const Pen& pen);
   void ResetColours(std::string& out);
   void AppendGlyph(uint8_t glyph, std::string& out) const;
+  void AppendGlyphs(uint8_t glyph, int count, std::string& out) const;
   void Reshape(int columns);
   int TerminalRow(int pcRow) const { return pcRow + rowOffset_; }
   int FirstVisibleRow() const { return std::max(0, -rowOffset_); }
@@ -113,6 +140,14 @@ class Painter : public pc::bios::VideoWatcher {
   std::vector<uint8_t> eraseBeyond_;
   std::vector<uint8_t> rowPaint_;
   std::vector<pc::bios::Cell> markerRow_;
+  std::vector<Run> runs_;
+  std::vector<uint8_t> runDone_;
+  std::string inOrder_;
+  std::string byColours_;
+  // From this PC row down every row is blanks that show `blankBottom_`: one erase to the
+  // end of the screen paints them all.
+  int blankFrom_ = 0;
+  Shown blankBottom_;
   LeftRows left_{kScrollbackRowsPerFrame};
   bool eraseTerminal_ = false;
   bool defaultColours_ = false;
