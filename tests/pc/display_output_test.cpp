@@ -135,6 +135,51 @@ TEST(DisplayOutput, RuntimeCtrlCHandlerEndsTheProgramWith255BeforeTheByte) {
   EXPECT_EQ(capture.bytes, "");
 }
 
+// The watch runs as the request that reaches its count begins, at the count it asked for,
+// and says when it runs next; the count of requests stays true whatever the watch asks,
+// and a Ctrl-C handler's own requests count ahead of the one it interrupted.
+TEST(DisplayOutput, OutputWatchRunsAtTheCountsItAsksFor) {
+  struct Case {
+    const char* name;
+    uint64_t firstAt;
+    std::vector<uint64_t> nextAfter;  // what the watch answers at each run
+    std::vector<uint64_t> runsAt;
+  };
+  const Case cases[] = {
+      {"everySecond", 2, {4, 6, 8}, {2, 4, 6}}, {"onceThenNever", 3, {0}, {3}},
+      {"firstRequest", 1, {5, 0}, {1, 5}},      {"neverSet", 0, {}, {}},
+      {"askedForAPastCount", 2, {1}, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturingPc capture;
+    Pc& pc = capture.pc;
+    std::vector<uint64_t> runs;
+    std::vector<size_t> bytesAtRun;
+    pc.dos.SetOutputWatch(c.firstAt, [&](uint64_t now) {
+      runs.push_back(now);
+      bytesAtRun.push_back(capture.bytes.size());
+      return runs.size() <= c.nextAfter.size() ? c.nextAfter[runs.size() - 1] : 0;
+    });
+    capture.Send("abcdefg");
+    EXPECT_EQ(runs, c.runsAt);
+    for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(bytesAtRun[i], runs[i] - 1);
+    EXPECT_EQ(pc.dos.OutputRequests(), 7u);
+  }
+  CapturingPc capture;
+  Pc& pc = capture.pc;
+  pc.interrupts.Set(0x23, pc::dos::MakeVector([&](pc::dos::Registers&) {
+                      EXPECT_EQ(pc.dos.OutputRequests(), 1u)
+                          << "the interrupted request is not counted yet";
+                      pc.DisplayOutput('^');
+                    }));
+  pc.DisplayOutput('a');
+  pc.keyboard.Push(Key{0x03, 0x2E});
+  pc.DisplayOutput('b');
+  EXPECT_EQ(capture.bytes, "a^b");
+  EXPECT_EQ(pc.dos.OutputRequests(), 3u);
+}
+
 TEST(DisplayOutput, FailingOutputWriteLosesOnlyThatByte) {
   std::string bytes;
   pc::dos::DosSetup setup;

@@ -182,8 +182,14 @@ void Dos::FlushStandardOutput() {
 }
 
 void Dos::SetOutputWatch(uint64_t at, std::function<uint64_t(uint64_t)> watch) {
-  outputWatchAt_ = at;
   outputWatch_ = std::move(watch);
+  SetWatchAt(at);
+}
+
+void Dos::SetWatchAt(uint64_t at) {
+  uint64_t now = OutputRequests();
+  watchAt_ = at == 0 ? UINT64_MAX : at;
+  untilWatch_ = watchAt_ - now;
 }
 
 }  // namespace pc::dos

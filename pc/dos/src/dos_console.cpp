@@ -61,11 +61,10 @@ void Dos::Dispatch(Registers& regs) {
 // A request with a key in the ring or a watch due takes the out-of-line path; every other
 // one only puts its byte, which is its last act, so it needs no frame of its own.
 void Dos::DisplayOutput(Registers& regs) {
-  if (!keyboard_.Empty() || outputRequests_ + 1 == outputWatchAt_) [[unlikely]] {
+  if (--untilWatch_ == 0 || !keyboard_.Empty()) [[unlikely]] {
     DisplayOutputAttended(regs);
     return;
   }
-  ++outputRequests_;
   PutDisplayByte(Low(regs.dx));
 }
 
@@ -73,8 +72,11 @@ void Dos::DisplayOutput(Registers& regs) {
 // What a watch does (a key typed, a screen painted) only shows at the next request's Ctrl-C
 // check or later, so it comes out the same as after the byte.
 void Dos::DisplayOutputAttended(Registers& regs) {
+  // The request was counted on the way in; it counts after the Ctrl-C check, so a break
+  // that ends the program ends it uncounted, and requests of a handler count first.
+  ++untilWatch_;
   if (!keyboard_.Empty()) CheckCtrlC();
-  if (++outputRequests_ == outputWatchAt_) outputWatchAt_ = outputWatch_(outputRequests_);
+  if (--untilWatch_ == 0) SetWatchAt(outputWatch_(watchAt_));
   PutDisplayByte(Low(regs.dx));
 }
 

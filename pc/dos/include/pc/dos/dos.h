@@ -90,7 +90,7 @@ class Dos {
   // The watch runs when the count of display-output requests reaches `at`; it returns the
   // count at which it wants to run next.
   void SetOutputWatch(uint64_t at, std::function<uint64_t(uint64_t)> watch);
-  uint64_t OutputRequests() const { return outputRequests_; }
+  uint64_t OutputRequests() const { return watchAt_ - untilWatch_; }
   uint8_t Column() const { return column_; }
   // Hands redirected output to the host now; the machine does so before every key wait.
   void FlushStandardOutput();
@@ -132,6 +132,8 @@ class Dos {
 
   void CheckCtrlC();
   [[gnu::noinline]] void DisplayOutputAttended(Registers& regs);
+  // Sets the count of display-output requests at which the watch runs next; 0 is never.
+  void SetWatchAt(uint64_t at);
   [[gnu::always_inline]] inline void PutDisplayByte(uint8_t byte);
   void WhileReadWaits();
   void PutStandardOutput(uint8_t byte);
@@ -157,8 +159,11 @@ class Dos {
   std::vector<std::unique_ptr<OpenFile>> openFiles_;
   std::function<void()> readWaitHook_;
   std::function<uint64_t(uint64_t)> outputWatch_;
-  uint64_t outputWatchAt_ = 0;
-  uint64_t outputRequests_ = 0;
+  // The watch is due at request watchAt_ (the last count there is, when none is set), and
+  // untilWatch_ requests remain until then: one count down per request is the watch's test
+  // and the request count at once.
+  uint64_t watchAt_ = UINT64_MAX;
+  uint64_t untilWatch_ = UINT64_MAX;
   ConsoleSink console_;
   FaultCue openCue_;
   FaultCue readCue_;
