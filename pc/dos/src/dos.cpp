@@ -70,6 +70,8 @@ void Dos::CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arg
   psp[kPspCommandTail + 1 + tail.size()] = 0x0D;
 
   openFiles_.clear();
+  // The standard entries, and room for the files a program opens, in one allocation.
+  openFiles_.reserve(kHandles);
   auto console = std::make_unique<OpenFile>();
   console->kind = OpenFile::Kind::Console;
   uint8_t consoleIndex = static_cast<uint8_t>(AddOpenFile(std::move(console)));

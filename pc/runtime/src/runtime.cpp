@@ -1,6 +1,7 @@
 #include "pc/runtime/runtime.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -34,6 +35,7 @@ uint16_t Runtime::AllocateData(uint16_t size) {
 }
 
 void Runtime::Start() {
+  savedVectors_.reserve(std::size(kBreakVectors));
   for (uint8_t number : kBreakVectors) savedVectors_.emplace_back(number, GetIntVec(number));
   SetIntVec(0x23, dos::MakeVector([this](dos::Registers& regs) { CtrlCHandler(regs); }));
   SetIntVec(0x24, dos::MakeVector([this](dos::Registers& regs) { CriticalErrorHandler(regs); }));
