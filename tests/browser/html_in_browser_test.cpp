@@ -1,7 +1,6 @@
 // The HTML snapshot drawn by a real browser: a screenshot must show every cell's colours where
 // the cell is, on a grid of 8x16-pixel cells, whatever glyphs the browser's fonts lack.
 #include <fcntl.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "host/headless/snapshot.h"
 #include "host/text/glyphs.h"
 #include "pc/temp_folder.h"
+#include "picture/decoded_png.h"
 
 extern char** environ;
 
@@ -28,6 +28,8 @@ void PrintTo(const Rgb& rgb, std::ostream* out) {
 
 namespace {
 
+using vuepage::testing::DecodedPng;
+
 using host::headless::ScreenImage;
 using host::text::Rgb;
 using pc::bios::Cell;
@@ -38,38 +40,8 @@ constexpr int kCellHeight = 16;
 constexpr int kColumns = 40;
 constexpr int kRows = 6;
 
-struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-
-  Rgb At(int x, int y) const {
-    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 3;
-    return Rgb{rgb[at], rgb[at + 1], rgb[at + 2]};
-  }
-};
-
-Screenshot DecodePng(const std::string& file) {
-  Screenshot shot;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) {
-    ADD_FAILURE() << "cannot read the screenshot " << file << ": " << image.message;
-    return shot;
-  }
-  image.format = PNG_FORMAT_RGB;
-  shot.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) {
-    ADD_FAILURE() << image.message;
-    return shot;
-  }
-  shot.width = static_cast<int>(image.width);
-  shot.height = static_cast<int>(image.height);
-  return shot;
-}
-
 // Runs the browser on the page, bounded in time, and decodes its screenshot.
-Screenshot TakeScreenshot(const TempFolder& folder, const std::string& page) {
+DecodedPng TakeScreenshot(const TempFolder& folder, const std::string& page) {
   const std::string html = folder.Write("screen.html", page).string();
   const std::string png = (folder.Path() / "shot.png").string();
   std::vector<std::string> arguments{"timeout",
@@ -114,12 +86,12 @@ Screenshot TakeScreenshot(const TempFolder& folder, const std::string& page) {
                   << TempFolder::Read(log);
     return {};
   }
-  return DecodePng(png);
+  return vuepage::testing::DecodePngFile(png);
 }
 
 // Where the screen starts: the first pixel, reading row by row, that is not the page's own
 // background.
-std::pair<int, int> ScreenOrigin(const Screenshot& shot, Rgb pageBackground) {
+std::pair<int, int> ScreenOrigin(const DecodedPng& shot, Rgb pageBackground) {
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       if (shot.At(x, y) != pageBackground) return {x, y};
@@ -170,7 +142,7 @@ TEST_P(HtmlInBrowser, CellsShowTheirColoursOnTheGrid) {
   TempFolder folder;
   host::headless::SnapshotStyle style;
   style.brightBackgrounds = GetParam().brightBackgrounds;
-  const Screenshot shot =
+  const DecodedPng shot =
       TakeScreenshot(folder, host::headless::HtmlSnapshot(KnownColours(), style));
   ASSERT_GT(shot.width, 0);
   const auto& palette = host::text::VgaPalette();

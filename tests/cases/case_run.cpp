@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "output_budget.h"
 #include "pc/ansi/ansi_driver.h"
 #include "pc/bios/video.h"
 #include "pc/machine/machine.h"
@@ -13,25 +14,6 @@ namespace vuepage::cases {
 namespace {
 
 using host::headless::ScreenImage;
-
-// Stops a run that keeps writing long after any case's input could have ended, so that a
-// display which never ends fails its case instead of hanging it.
-class OutputBudget : public pc::machine::Host {
- public:
-  void AtKeyWait(pc::machine::Machine&) override {}
-  uint64_t PollInterval() const override { return kInterval; }
-  void Poll(pc::machine::Machine& machine) override {
-    if (machine.OutputBytes() > kMaxOutput || ++polls_ > kMaxPolls) {
-      throw std::runtime_error("the program kept writing: the display did not end");
-    }
-  }
-
- private:
-  static constexpr uint64_t kInterval = 1 << 16;
-  static constexpr uint64_t kMaxOutput = uint64_t{1} << 26;
-  static constexpr uint64_t kMaxPolls = 1 << 20;
-  uint64_t polls_ = 0;
-};
 
 pc::machine::MachineConfig ConfigOf(const Settings& s, const std::filesystem::path& folder) {
   pc::machine::MachineConfig config;
@@ -55,7 +37,7 @@ CaseOutcome RunProgram(const ScreenCase& c) {
   vuepage::testing::TempFolder folder;
   const auto file = folder.Write(kInputName, c.input);
   pc::machine::Machine machine(ConfigOf(c.settings, folder.Path()));
-  OutputBudget budget;
+  vuepage::testing::OutputBudget budget(uint64_t{1} << 26);
   auto outcome = machine.Run(viewer::VuepageMain, &budget);
   CaseOutcome result;
   result.screen = host::headless::ImageOf(outcome.screen, outcome.attribute);

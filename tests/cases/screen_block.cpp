@@ -15,17 +15,6 @@ bool IsAttributeRow(std::string_view text) {
   return text.substr(0, colon).find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The reader's "line K: ..." turned into the case file's line.
 std::string Located(const std::string& error, const std::vector<int>& numbers, int fallback) {
   size_t line = 0;
@@ -41,6 +30,17 @@ std::string Located(const std::string& error, const std::vector<int>& numbers, i
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
 
 bool ScreenBlock::Take(int number, std::string_view text, std::string& error) {
   const bool first = lines.empty();

@@ -27,6 +27,9 @@ struct ScreenBlock {
   host::headless::Parsed<host::headless::ScreenImage> Image(int columns, int rows) const;
 };
 
+// The lines of a text, without their line feeds.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
 // A screen written the way a case file writes it, trailing empty rows left out.
 std::string CaseNotation(const host::headless::ScreenImage& screen);
 

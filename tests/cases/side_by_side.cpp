@@ -3,19 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "screen_block.h"
+
 namespace vuepage::cases {
 namespace {
-
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
 
 // Screen glyphs are one column each, so a line's width is its count of UTF-8 characters.
 size_t Width(std::string_view line) {
@@ -28,8 +19,8 @@ size_t Width(std::string_view line) {
 
 std::string SideBySide(std::string_view leftTitle, std::string_view left,
                        std::string_view rightTitle, std::string_view right) {
-  auto lefts = Lines(left);
-  auto rights = Lines(right);
+  auto lefts = SplitLines(left);
+  auto rights = SplitLines(right);
   lefts.insert(lefts.begin(), leftTitle);
   rights.insert(rights.begin(), rightTitle);
   size_t width = 0;

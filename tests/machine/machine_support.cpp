@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "output_budget.h"
 #include "pc/crt/crt.h"
 #include "viewer/vuepage.h"
 
@@ -33,34 +34,11 @@ std::string NumberedLines(int count, std::string_view end) {
   return text;
 }
 
-namespace {
-
-// Stops a run that keeps writing long after any test file could have ended, so that a
-// display which never ends fails the test instead of hanging it.
-class OutputBudget : public pc::machine::Host {
- public:
-  void AtKeyWait(pc::machine::Machine&) override {}
-  uint64_t PollInterval() const override { return kInterval; }
-  void Poll(pc::machine::Machine& machine) override {
-    if (machine.OutputBytes() > kMaxOutput || ++polls_ > kMaxPolls) {
-      throw std::runtime_error("the program kept writing: the display did not end");
-    }
-  }
-
- private:
-  static constexpr uint64_t kInterval = 1 << 16;
-  static constexpr uint64_t kMaxOutput = uint64_t{1} << 22;
-  static constexpr uint64_t kMaxPolls = 1 << 20;
-  uint64_t polls_ = 0;
-};
-
-}  // namespace
-
 RunResult RunViewer(pc::machine::MachineConfig config,
                     const std::function<void(pc::machine::Machine&, pc::crt::Crt&)>& beforeMain) {
   pc::machine::Machine machine(std::move(config));
   RunResult result;
-  OutputBudget budget;
+  OutputBudget budget(uint64_t{1} << 22);
   result.outcome = machine.Run(
       [&](pc::runtime::Runtime& runtime, pc::crt::Crt& crt) {
         if (beforeMain) beforeMain(machine, crt);

@@ -1,4 +1,3 @@
-#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include "host/picture/font.h"
 #include "host/picture/picture.h"
 #include "host/text/glyphs.h"
+#include "picture/decoded_png.h"
 #include "picture/font_fixture.h"
 
 namespace host::picture {
@@ -15,37 +15,6 @@ namespace {
 
 using host::text::Rgb;
 using pc::bios::Cell;
-
-// A PNG read back with the same library, one RGB triple per pixel.
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-
-  Rgb At(int x, int y) const {
-    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 3;
-    return Rgb{rgb[at], rgb[at + 1], rgb[at + 2]};
-  }
-};
-
-Decoded Decode(const std::string& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Decoded decoded;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-    ADD_FAILURE() << image.message;
-    return decoded;
-  }
-  image.format = PNG_FORMAT_RGB;
-  decoded.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr)) {
-    ADD_FAILURE() << image.message;
-    return decoded;
-  }
-  decoded.width = static_cast<int>(image.width);
-  decoded.height = static_cast<int>(image.height);
-  return decoded;
-}
 
 struct Screen {
   int columns = 80;
@@ -58,8 +27,10 @@ struct Screen {
   }
 };
 
-Decoded Render(const Screen& screen, const Font& font, PictureStyle style = {}) {
-  return Decode(EncodePng(DrawCells(screen.cells, screen.columns, screen.rows, font, style)));
+vuepage::testing::DecodedPng Render(const Screen& screen, const Font& font,
+                                    PictureStyle style = {}) {
+  return vuepage::testing::DecodePngBytes(
+      EncodePng(DrawCells(screen.cells, screen.columns, screen.rows, font, style)));
 }
 
 Rgb Colour(int index) {
@@ -68,7 +39,7 @@ Rgb Colour(int index) {
 
 // Every pixel of the cell's first eight columns: the glyph's bit in the foreground colour,
 // background elsewhere.
-void ExpectCell(const Decoded& picture, int row, int column, int cellWidth,
+void ExpectCell(const vuepage::testing::DecodedPng& picture, int row, int column, int cellWidth,
                 std::span<const uint8_t> glyph, Rgb foreground, Rgb background) {
   const int height = static_cast<int>(glyph.size());
   for (int y = 0; y < height; ++y) {
@@ -91,7 +62,7 @@ TEST(Picture, GlyphsAreTheFontsRowsInTheirColours) {
                                    {7, 40, {0xC4, 0x2A}},  {12, 3, {0x01, 0x70}},
                                    {24, 79, {0xDB, 0x0C}}, {24, 78, {'@', 0x65}}};
   for (const auto& p : placed) screen.At(p.row, p.column) = p.cell;
-  const Decoded picture = Render(screen, vga);
+  const vuepage::testing::DecodedPng picture = Render(screen, vga);
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 400);
   for (const auto& p : placed) {
@@ -123,7 +94,7 @@ TEST_P(PictureSizes, OnePixelPerFontPixel) {
   const std::vector<Cell> cells(static_cast<size_t>(c.columns * c.rows));
   PictureStyle style;
   style.cellWidth = c.cellWidth;
-  const Decoded picture = Decode(EncodePng(
+  const vuepage::testing::DecodedPng picture = vuepage::testing::DecodePngBytes(EncodePng(
       DrawCells(cells, c.columns, c.rows, vuepage::testing::NumberedFont(c.fontHeight), style)));
   EXPECT_EQ(picture.width, c.width);
   EXPECT_EQ(picture.height, c.height);
@@ -154,7 +125,7 @@ TEST_P(NinthColumn, ContinuesOnlyTheLineDrawingCharacters) {
   std::fill(full.rows.begin(), full.rows.end(), 0xFF);
   Screen screen;
   screen.At(2, 5) = Cell{GetParam().character, 0x1E};
-  const Decoded picture = Render(screen, full, PictureStyle{false, 9});
+  const vuepage::testing::DecodedPng picture = Render(screen, full, PictureStyle{false, 9});
   ASSERT_EQ(picture.width, 720);
   for (int y = 0; y < 16; ++y) {
     EXPECT_EQ(picture.At(5 * 9 + 8, 2 * 16 + y), GetParam().continues ? Colour(14) : Colour(1))
@@ -176,7 +147,7 @@ TEST(Picture, TheVgaHorizontalLineJoinsAcrossNinePixelCells) {
   Screen screen;
   screen.At(0, 0) = Cell{0xC4, 0x07};
   screen.At(0, 1) = Cell{'A', 0x07};
-  const Decoded picture = Render(screen, vga, PictureStyle{false, 9});
+  const vuepage::testing::DecodedPng picture = Render(screen, vga, PictureStyle{false, 9});
   const auto line = vga.Glyph(0xC4);
   for (int y = 0; y < 16; ++y) {
     const bool lineLit = (line[static_cast<size_t>(y)] & 1) != 0;
@@ -203,7 +174,8 @@ TEST_P(Blink, TheBitIsVisibleTextOrABrightBackground) {
   const Font vga = LoadFont(std::nullopt);
   Screen screen;
   screen.At(10, 10) = Cell{'A', 0xC1};
-  const Decoded picture = Render(screen, vga, PictureStyle{GetParam().brightBackgrounds, 8});
+  const vuepage::testing::DecodedPng picture =
+      Render(screen, vga, PictureStyle{GetParam().brightBackgrounds, 8});
   ExpectCell(picture, 10, 10, 8, vga.Glyph('A'), Colour(1), Colour(GetParam().background));
 }
 
