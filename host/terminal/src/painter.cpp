@@ -279,6 +279,7 @@ void Painter::SelectLook(const AttributeLook& look, std::string& out) {
     AppendParameter(parameters, look.blink ? "5" : "25");
   }
   out += "\x1b[" + parameters + 'm';
+  ++selections_;
   selected_ = look;
   defaultColours_ = false;
 }

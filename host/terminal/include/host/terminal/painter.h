@@ -142,6 +142,9 @@ class Painter : public pc::bios::VideoWatcher {
   std::vector<pc::bios::Cell> markerRow_;
   std::vector<Run> runs_;
   std::vector<uint8_t> runDone_;
+  // Colour selections sent, by which a row painted in order with one at most is known to
+  // be as short as it can be.
+  uint64_t selections_ = 0;
   std::string inOrder_;
   std::string byColours_;
   // From this PC row down every row is blanks that show `blankBottom_`: one erase to the
