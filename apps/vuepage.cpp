@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/options/pc_options.h"
+#include "host/options/print.h"
 #include "host/terminal/terminal.h"
 #include "viewer/vuepage.h"
 
@@ -54,12 +55,10 @@ host::options::PcOptions Settings() {
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 1 && arguments[0] == "--help") {
-    std::cout << kHelp;
-    return 0;
+    return host::options::PrintText("vuepage", kHelp);
   }
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::cout << "vuepage " VUEPAGE_VERSION "\n";
-    return 0;
+    return host::options::PrintText("vuepage", "vuepage " VUEPAGE_VERSION "\n");
   }
   host::options::PcOptions settings;
   try {

@@ -20,6 +20,7 @@
 #include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
 #include "host/options/pc_options.h"
+#include "host/options/print.h"
 #include "host/picture/font.h"
 #include "host/sauce/describe.h"
 #include "host/sauce/sauce.h"
@@ -226,10 +227,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   try {
     PcOptions options = Parse(argc, argv);
-    if (options.help) {
-      std::cout << kHelp;
-      return 0;
-    }
+    if (options.help) return host::options::PrintText(kProgram, kHelp);
     if (options.sauceInfo) return PrintSauceInfo(*options.sauceInfo);
     CheckFilesFolder(options.config.filesFolder);
     host::options::ApplySauce(options);

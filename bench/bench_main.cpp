@@ -28,7 +28,7 @@ constexpr std::string_view kUsage =
     "usage: vuepage-bench [--min-seconds S] FILE|DIRECTORY...\n"
     "       vuepage-bench --synthetic [--big-mb N] [--line-mb N] [--min-seconds S]\n";
 constexpr const char* kLinkName = "SHOWN.ANS";
-constexpr uint64_t kMiB = 1024 * 1024;
+constexpr uint64_t kMiB = uint64_t{1024} * 1024;
 
 #ifdef VUEPAGE_BENCH_VTERM
 constexpr bool kHaveVterm = true;
@@ -62,8 +62,60 @@ void SetProblem(Figures& figures, std::string_view text) {
   figures.problem[length] = 0;
 }
 
-// Runs `run` again and again for at least minSeconds in a forked child. The child's peak
-// resident size starts at what it shares with this process, so the increase is the run's own.
+// The child's side: runs `run` again and again for at least minSeconds, sends the figures
+// through the pipe and ends. Its peak resident size starts at what it shares with the parent,
+// so the increase is the run's own.
+template <typename Run>
+[[noreturn]] void RunInChild(const Run& run, double minSeconds, int pipeEnd) {
+  Figures figures;
+  figures.valid = true;
+  figures.startKib = MaxRssKib();
+  try {
+    auto start = std::chrono::steady_clock::now();
+    do {
+      bench::RunReport report = run();
+      ++figures.runs;
+      figures.pauses = report.pauses;
+      figures.seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (!report.problem.empty()) {
+        SetProblem(figures, report.problem);
+        break;
+      }
+    } while (figures.seconds < minSeconds);
+  } catch (const std::exception& error) {
+    SetProblem(figures, error.what());
+  }
+  figures.peakKib = MaxRssKib();
+  ssize_t written = write(pipeEnd, &figures, sizeof figures);
+  _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
+}
+
+// The parent's side: the child's figures, or what went wrong with it.
+Figures ReceiveFigures(pid_t child, int pipeEnd) {
+  Figures received;
+  size_t got = 0;
+  auto* into = reinterpret_cast<char*>(&received);
+  while (got < sizeof received) {
+    ssize_t part = read(pipeEnd, into + got, sizeof received - got);
+    if (part <= 0) break;
+    got += static_cast<size_t>(part);
+  }
+  close(pipeEnd);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (got == sizeof received && received.valid) return received;
+  Figures figures;
+  if (WIFSIGNALED(status)) {
+    SetProblem(figures, "child ended by signal " + std::to_string(WTERMSIG(status)));
+  } else {
+    SetProblem(figures, "child sent no figures");
+  }
+  return figures;
+}
+
+// Runs `run` for at least minSeconds in a forked child, so one measurement's peak never
+// hides another's.
 template <typename Run>
 Figures MeasureInChild(const Run& run, double minSeconds) {
   std::fflush(stdout);
@@ -77,27 +129,7 @@ Figures MeasureInChild(const Run& run, double minSeconds) {
   pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
-    figures.valid = true;
-    figures.startKib = MaxRssKib();
-    try {
-      auto start = std::chrono::steady_clock::now();
-      do {
-        bench::RunReport report = run();
-        ++figures.runs;
-        figures.pauses = report.pauses;
-        figures.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!report.problem.empty()) {
-          SetProblem(figures, report.problem);
-          break;
-        }
-      } while (figures.seconds < minSeconds);
-    } catch (const std::exception& error) {
-      SetProblem(figures, error.what());
-    }
-    figures.peakKib = MaxRssKib();
-    ssize_t written = write(pipeEnds[1], &figures, sizeof figures);
-    _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
+    RunInChild(run, minSeconds, pipeEnds[1]);
   }
   close(pipeEnds[1]);
   if (child < 0) {
@@ -105,24 +137,7 @@ Figures MeasureInChild(const Run& run, double minSeconds) {
     SetProblem(figures, "fork failed");
     return figures;
   }
-  Figures received;
-  size_t got = 0;
-  auto* into = reinterpret_cast<char*>(&received);
-  while (got < sizeof received) {
-    ssize_t part = read(pipeEnds[0], into + got, sizeof received - got);
-    if (part <= 0) break;
-    got += static_cast<size_t>(part);
-  }
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (got == sizeof received && received.valid) return received;
-  if (WIFSIGNALED(status)) {
-    SetProblem(figures, "child ended by signal " + std::to_string(WTERMSIG(status)));
-  } else {
-    SetProblem(figures, "child sent no figures");
-  }
-  return figures;
+  return ReceiveFigures(child, pipeEnds[0]);
 }
 
 double MegabytesPerSecond(uint64_t bytes, double seconds) {
@@ -213,7 +228,7 @@ Row Measure(const WorkFolder& work, const fs::path& file, std::string label, dou
 // part of every figure above and dominates for small files.
 void PrintStartUp(const WorkFolder& work, double minSeconds) {
   fs::path empty = work.Path() / "EMPTY.ANS";
-  std::ofstream{empty};
+  std::ofstream(empty).close();
   Figures ours = MeasureInChild(
       [&] { return bench::RunViewer(work.Path(), empty.filename().string()); }, minSeconds);
   std::printf("start-up (an empty file): vuepage %.1f us", ours.SecondsPerRun() * 1e6);
@@ -280,6 +295,7 @@ int RunFiles(const std::vector<std::string>& paths, double minSeconds) {
   PrintStartUp(work, minSeconds);
   PrintHeader();
   std::vector<Row> rows;
+  rows.reserve(files.size());
   for (const auto& file : files) {
     rows.push_back(Measure(work, file, file.filename().string(), minSeconds));
   }

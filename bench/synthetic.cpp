@@ -9,7 +9,7 @@ namespace bench {
 
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = size_t{64} * 1024;
 constexpr int kLineColumns = 79;
 
 // A fixed pseudo-random sequence, so every run measures the same bytes.

@@ -28,7 +28,7 @@ class SpaceAtEveryPause : public pc::machine::Host {
 
 uint64_t ShownBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  std::array<char, 64 * 1024> chunk{};
+  std::array<char, size_t{64} * 1024> chunk{};
   uint64_t shown = 0;
   while (in) {
     in.read(chunk.data(), chunk.size());

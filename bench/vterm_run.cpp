@@ -36,7 +36,7 @@ RunReport RunVterm(const std::filesystem::path& file, uint64_t shownBytes) {
   vterm_screen_reset(screen, 1);
 
   std::ifstream in(file, std::ios::binary);
-  std::array<char, 64 * 1024> chunk{};
+  std::array<char, size_t{64} * 1024> chunk{};
   uint64_t left = shownBytes;
   while (left > 0 && in) {
     in.read(chunk.data(), static_cast<std::streamsize>(std::min<uint64_t>(left, chunk.size())));

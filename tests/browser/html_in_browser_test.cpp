@@ -90,6 +90,7 @@ Screenshot TakeScreenshot(const TempFolder& folder, const std::string& page) {
   // The browser's sandbox refuses to start for root.
   if (::geteuid() == 0) arguments.insert(arguments.begin() + 4, "--no-sandbox");
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;

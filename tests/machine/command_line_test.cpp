@@ -194,7 +194,8 @@ TEST(CommandLine, MessageLandsBelowTheCursorInTheStartAttribute) {
         config.startCells[static_cast<size_t>(row) * 80 + 60].character =
             static_cast<uint8_t>('A' + row);
       }
-      config.startCells[static_cast<size_t>(c.row) * 80 + static_cast<size_t>(c.column)].attribute = c.underCursor;
+      config.startCells[static_cast<size_t>(c.row) * 80 + static_cast<size_t>(c.column)].attribute =
+          c.underCursor;
       config.cursorRow = c.row;
       config.cursorColumn = c.column;
       config.standardOutput.kind = pc::machine::StandardOutputKind::Memory;

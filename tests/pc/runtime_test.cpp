@@ -2,6 +2,8 @@
 // 128-byte blocks, the critical-error codes and the program end.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "pc_fixture.h"
 #include "temp_folder.h"
 
@@ -169,6 +171,38 @@ TEST(TextReader, AsksDosOncePer128Bytes) {
   EXPECT_EQ(pc.readSizes.size(), 9u) << "eight blocks and the empty fetch at the end";
 }
 
+// The reader answers a run of plain bytes of one file with one compare; reading two files in
+// turn, or reopening one in mid-line, must never answer one file from the other's run.
+TEST(TextReader, FilesReadInTurnEachKeepTheirOwnBytes) {
+  TempFolder folder;
+  folder.Write("a",
+               "abc\x1a"
+               "def\r\n");
+  folder.Write("b", "XY\rZ");
+  RuntimePc pc(folder);
+  auto& rt = pc.Rt();
+  TextFile first;
+  TextFile second;
+  rt.Assign(first, "a");
+  rt.Reset(first);
+  rt.Assign(second, "b");
+  rt.Reset(second);
+  std::string taken;
+  for (int i = 0; i < 3; ++i) {
+    for (TextFile* file : {&first, &second}) {
+      if (!rt.Eoln(*file)) taken.push_back(static_cast<char>(rt.ReadChar(*file)));
+    }
+  }
+  EXPECT_EQ(taken, "aXbYc");
+  EXPECT_TRUE(rt.Eoln(first)) << "Ctrl-Z ends the line";
+  rt.Reset(second);
+  EXPECT_EQ(rt.ReadChar(second), 'X') << "a reset starts over";
+  rt.Assign(second, "a");
+  rt.Reset(second);
+  EXPECT_EQ(ReadLines(rt, second), std::vector<std::string>{"abc"});
+  EXPECT_EQ(rt.IoResult(), 0);
+}
+
 TEST(TextReader, FetchFailingInTheSkipAfterACrLeavesTheReaderPending) {
   // The second block fails; 161 is 150 plus the read-fault number DOS hands interrupt 24h.
   const std::string firstBlock = std::string(127, 'a') + "\r";
@@ -306,6 +340,54 @@ TEST(ProgramEnd, GivesBackEveryVectorAndEndsThroughDos) {
   EXPECT_EQ(pc.interrupts.All(), before);
   EXPECT_EQ(pc.runtime.Input().mode, OpenState::Closed);
   EXPECT_EQ(pc.runtime.Output().mode, OpenState::Closed);
+}
+
+// The machine's check that a program gave back every vector it took, whatever order it
+// took and gave them in.
+TEST(ProgramEnd, VectorsChangedSinceTheMarkAreComparedWithTheMark) {
+  struct Case {
+    const char* name;
+    std::function<void(pc::dos::InterruptTable&, const pc::dos::InterruptVector&)> change;
+    bool restored;
+  };
+  const Case cases[] = {
+      {"untouched", [](auto&, const auto&) {}, true},
+      {"taken and given back",
+       [](auto& table, const auto& other) {
+         auto saved = table.Get(0x23);
+         table.Set(0x23, other);
+         table.Set(0x23, saved);
+       },
+       true},
+      {"taken and kept", [](auto& table, const auto& other) { table.Set(0x23, other); }, false},
+      {"given back out of order",
+       [](auto& table, const auto& other) {
+         auto first = table.Get(0x23);
+         auto second = table.Get(0x24);
+         table.Set(0x23, other);
+         table.Set(0x24, other);
+         table.Set(0x24, second);
+         table.Set(0x23, first);
+       },
+       true},
+      {"one of two kept",
+       [](auto& table, const auto& other) {
+         auto first = table.Get(0x1B);
+         table.Set(0x1B, other);
+         table.Set(0x24, other);
+         table.Set(0x1B, first);
+       },
+       false},
+  };
+  const auto other = pc::dos::MakeVector([](pc::dos::Registers&) {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::dos::InterruptTable table;
+    table.Set(0x23, pc::dos::MakeVector([](pc::dos::Registers&) {}));
+    table.Mark();
+    c.change(table, other);
+    EXPECT_EQ(table.RestoredSinceMark(), c.restored);
+  }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,10 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                              .note = "100 bytes from the end"}),
     [](const auto& test) { return test.param.name; });
 
-TEST(SauceRead, ReportsFilesItCannotRead) {
+// A pipe without a writer must not hold the reader up: it is no file.
+TEST(SauceRead, ReportsWhatIsNoReadableFile) {
   TempFolder folder;
   EXPECT_THROW(ReadFile(folder.Path() / "missing.ans"), ReadError);
   EXPECT_THROW(ReadFile(folder.Path()), ReadError);
+  const auto pipe = folder.Path() / "pipe.ans";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_THROW(ReadFile(pipe), ReadError);
 }
 
 TEST(SauceDescribe, EveryFieldAsKeyAndValue) {

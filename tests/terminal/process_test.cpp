@@ -227,5 +227,32 @@ INSTANTIATE_TEST_SUITE_P(
                         "vuepage: VUEPAGE: --rows takes a number from 1 to 255, not 'x'\n"}),
     [](const auto& test) { return test.param.name; });
 
+// A help or version that cannot be written is a failure, said on standard error.
+TEST(CommandLineWithoutTerminal, OwnTextToAFullDeviceFails) {
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      int full = open("/dev/full", O_WRONLY);
+      dup2(full, STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+      _exit(ExecVuepage({argument}, {})());
+    }
+    close(err[1]);
+    std::string errors;
+    char buffer[512];
+    for (ssize_t count; (count = read(err[0], buffer, sizeof buffer)) > 0;) {
+      errors.append(buffer, static_cast<size_t>(count));
+    }
+    close(err[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 74);
+    EXPECT_EQ(errors, "vuepage: cannot write to standard output: No space left on device\n");
+  }
+}
+
 }  // namespace
 }  // namespace host::terminal::testing

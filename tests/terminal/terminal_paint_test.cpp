@@ -249,6 +249,8 @@ const char* const kAnyColour = "\x1b\\[([0-9]+;)*(3[0-9]|4[0-9]|9[0-7]|10[0-7])[
 const char* const kBrightColour = "\x1b\\[([0-9]+;)*(9[0-7]|10[0-7])[;m]";
 const char* const kPalette = "\x1b\\[([0-9]+;)*[34]8;5;";
 const char* const kTrueColour = "\x1b\\[([0-9]+;)*[34]8;2;";
+// Turning one attribute off, which a VT100 cannot: only its reset does.
+const char* const kAttributeOff = "\x1b\\[([0-9]+;)*(22|25|27)[;m]";
 
 INSTANTIATE_TEST_SUITE_P(
     Terminfo, TerminalTypes,
@@ -260,7 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {kEraseCharacters, kRepeat, kPalette, kTrueColour, kBrightColour}},
         TermCase{"tmux", "tmux-256color", 0, {kEraseCharacters, kRepeat, kTrueColour}},
         TermCase{"linux", "linux", 0, {kRepeat, kPalette, kTrueColour, kBrightColour}},
-        TermCase{"vt100", "vt100", 0, {kEraseCharacters, kColumnAddress, kRepeat, kAnyColour}},
+        TermCase{"vt100",
+                 "vt100",
+                 0,
+                 {kEraseCharacters, kColumnAddress, kRepeat, kAnyColour, kAttributeOff}},
         TermCase{"dumb", "dumb", 2, {}}, TermCase{"unset", "", 2, {}},
         TermCase{"unknown", "no-such-terminal", 2, {}}),
     [](const ::testing::TestParamInfo<TermCase>& each) { return std::string(each.param.name); });

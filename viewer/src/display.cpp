@@ -10,13 +10,28 @@ constexpr uint8_t kEscape = 27;
 constexpr uint16_t kDisplayOutput = 0x02;
 }  // namespace
 
+// The main block and the display loop run in the frame the machine enters, so that the
+// program's end unwinds as few frames as it can: it sits here beside the loop for that.
+[[gnu::always_inline]] inline void Program::Run() {
+  runtime_.Start();
+  crt_.Start();
+  lineCount = 0;
+  fileName = fileutil::FileNameText();
+  ReadCommandLine();
+  ShowFile();
+}
+
+void VuepageMain(pc::runtime::Runtime& runtime, pc::crt::Crt& crt) {
+  Program(runtime, crt).Run();
+}
+
 // A fetch that failed outside the end-of-file test leaves the reader answering as if more
 // followed; the display takes that pending error for the end of the file so it always ends.
 bool Program::ViewEnded() {
   return runtime_.Eof(viewFile) || runtime_.IoErrorPending();
 }
 
-void Program::ShowFile() {
+[[gnu::always_inline]] inline void Program::ShowFile() {
   runtime_.Assign(viewFile, fileName.View());
   runtime_.Reset(viewFile);
   if (runtime_.IoResult() != 0) {

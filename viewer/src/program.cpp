@@ -5,19 +5,6 @@
 
 namespace viewer {
 
-void VuepageMain(pc::runtime::Runtime& runtime, pc::crt::Crt& crt) {
-  Program(runtime, crt).Run();
-}
-
-void Program::Run() {
-  runtime_.Start();
-  crt_.Start();
-  lineCount = 0;
-  fileName = fileutil::FileNameText();
-  ReadCommandLine();
-  ShowFile();
-}
-
 void Program::ReadCommandLine() {
   if (runtime_.ParamCount() == 0) {
     WriteMessage(kUsageText);

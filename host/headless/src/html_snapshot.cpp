@@ -44,9 +44,10 @@ void AppendStyle(std::string& out) {
   out +=
       "<style>\n"
       "body { margin: 0; padding: 16px; background: #202020; }\n"
-      "pre.screen { display: inline-block; margin: 0; padding: 0; background: #000000;\n"
-      "  color: #AAAAAA; font-family: \"Perfect DOS VGA 437\", \"Px437 IBM VGA 8x16\",\n"
-      "  \"DejaVu Sans Mono\", monospace; font-size: 16px; line-height: 16px; }\n"
+      "pre.screen { display: inline-block; vertical-align: top; margin: 0; padding: 0;\n"
+      "  background: #000000; color: #AAAAAA; font-size: 16px; line-height: 16px;\n"
+      "  font-family: \"Perfect DOS VGA 437\", \"Px437 IBM VGA 8x16\", \"DejaVu Sans Mono\",\n"
+      "  monospace; }\n"
       "pre.screen i { display: inline-block; width: 8px; height: 16px; overflow: hidden;\n"
       "  vertical-align: top; font-style: normal; text-align: center; }\n";
   for (int i = 0; i < 16; ++i) {

@@ -91,11 +91,11 @@ Scan ScanTail(Bytes tail, uint64_t fileSize) {
   if (const size_t at = FindLast(last, kRecordId); at != std::string_view::npos) {
     scan.finding = Finding::Truncated;
     scan.note = "a truncated or damaged record: \"SAUCE00\" " + std::to_string(last.size() - at) +
-                " bytes from the end, where a record takes 128";
+                " bytes from the end, where a record starts 128 bytes from it";
   } else if (const size_t found = FindLast(tail, kRecordId); found != std::string_view::npos) {
-    scan.note = "\"SAUCE00\" at byte " + std::to_string(fileSize - tail.size() + found) +
-                " is part of the file, not a record: " + std::to_string(tail.size() - found) +
-                " bytes follow it, where a record takes 128";
+    scan.note = "\"SAUCE00\" at byte " + std::to_string(fileSize - tail.size() + found) + ", " +
+                std::to_string(tail.size() - found) +
+                " bytes from the end, is part of the file, not a record";
   }
   return scan;
 }

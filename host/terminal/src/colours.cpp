@@ -56,6 +56,14 @@ host::text::AttributeLook MonochromeLook(host::text::AttributeLook look) {
   return look;
 }
 
+std::string MonochromeParameters(const host::text::AttributeLook& look) {
+  std::string parameters = "0";
+  if (look.foreground >= 8) parameters += ";1";
+  if (look.background != 0) parameters += ";7";
+  if (look.blink) parameters += ";5";
+  return parameters;
+}
+
 int Nearest256(Rgb rgb) {
   int best = 16;
   int bestDistance = std::numeric_limits<int>::max();

@@ -265,6 +265,12 @@ AttributeLook Painter::Completed(const Shown& want) const {
 // Only what differs from the colours selected, in one sequence.
 void Painter::SelectLook(const AttributeLook& look, std::string& out) {
   if (selected_ == look) return;
+  if (style_.depth == ColourDepth::Monochrome) {
+    out += "\x1b[" + MonochromeParameters(look) + 'm';
+    selected_ = look;
+    defaultColours_ = false;
+    return;
+  }
   std::string parameters = selected_ ? "" : "0";
   auto changed = [&](auto member) { return !selected_ || (*selected_).*member != look.*member; };
   if (changed(&AttributeLook::foreground)) {

@@ -87,12 +87,14 @@ std::optional<CursorPosition> TerminalCursor(const StartReport& start, TerminalS
 }
 
 // Notices wait until the terminal is the shell's again, so that no frame paints over them.
+// A terminal that was narrow only for a while is said to have been, so that the notice is
+// not taken for the terminal as it is at the end.
 int StatusAfter(const TerminalOptions& options, const pc::machine::Outcome& outcome,
-                int narrowestColumns) {
+                int narrowestColumns, int finalColumns) {
   const std::string& name = options.programName;
   if (narrowestColumns < kColumns) {
-    std::cerr << name << ": only " << narrowestColumns << " of the " << kColumns
-              << " columns fit\n";
+    std::cerr << name << ": " << (finalColumns >= kColumns ? "for part of the run, " : "")
+              << "only " << narrowestColumns << " of the " << kColumns << " columns fit\n";
   }
   if (outcome.endedByHost) {
     std::cerr << name << ": the run was ended from the keyboard (a second break came before "
@@ -137,7 +139,8 @@ int Run(const Tty& tty, const TerminalOptions& options, pc::machine::MachineConf
   pc::machine::Outcome outcome = machine.Run(program, &host);
   host.Finish(machine);
   guard.Restore();
-  return StatusAfter(options, outcome, host.NarrowestColumns());
+  return StatusAfter(options, outcome, host.NarrowestColumns(),
+                     tty.Size().value_or(kUnknownSize).columns);
 }
 
 }  // namespace

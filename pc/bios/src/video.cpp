@@ -37,6 +37,16 @@ Video::Video(int columns, int rows, uint8_t mode)
   written_.resize(static_cast<size_t>(Rows()));
 }
 
+Video::Video(const Video& other)
+    : bda_(other.bda_),
+      configuredColumns_(other.configuredColumns_),
+      cells_(other.cells_.size()),
+      written_(other.written_),
+      runStart_(other.runStart_),
+      scrollCount_(other.scrollCount_) {
+  std::copy(other.cells_.begin(), other.cells_.end(), cells_.begin());
+}
+
 void Video::SetMode(uint8_t mode) {
   if (watcher_) watcher_->BeforeClear(*this);
   bda_.videoMode = mode;

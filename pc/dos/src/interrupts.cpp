@@ -20,6 +20,7 @@ InterruptVector MakeVector(InterruptHandler::Entry entry, void* context) {
 void InterruptTable::Set(uint8_t number, InterruptVector vector) {
   if (marking_ && !changed_[number]) {
     changed_[number] = true;
+    changedNumbers_[changedCount_++] = number;
     atMark_[number] = vectors_[number].get();
   }
   vectors_[number] = std::move(vector);
@@ -28,11 +29,13 @@ void InterruptTable::Set(uint8_t number, InterruptVector vector) {
 void InterruptTable::Mark() {
   marking_ = true;
   changed_.reset();
+  changedCount_ = 0;
 }
 
 bool InterruptTable::RestoredSinceMark() const {
-  for (size_t number = 0; number < vectors_.size(); ++number) {
-    if (changed_[number] && vectors_[number].get() != atMark_[number]) return false;
+  for (size_t i = 0; i < changedCount_; ++i) {
+    uint8_t number = changedNumbers_[i];
+    if (vectors_[number].get() != atMark_[number]) return false;
   }
   return true;
 }

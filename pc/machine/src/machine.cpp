@@ -101,8 +101,10 @@ Machine::Machine(MachineConfig config) : parts_(std::make_unique<Parts>(std::mov
   if (p.config.startCells.size() == p.video.Cells().size()) {
     for (int row = 0; row < p.video.Rows(); ++row) {
       for (int column = 0; column < p.video.Columns(); ++column) {
-        p.video.Put(row, column,
-                    p.config.startCells[static_cast<size_t>(row * p.video.Columns() + column)]);
+        p.video.Put(
+            row, column,
+            p.config.startCells[static_cast<size_t>(row) * static_cast<size_t>(p.video.Columns()) +
+                                static_cast<size_t>(column)]);
       }
     }
   }
@@ -156,7 +158,6 @@ uint64_t NextOutputEvent(const MachineConfig& config, uint64_t now, uint64_t nex
   return next == UINT64_MAX ? 0 : next;
 }
 
-// Runs the program until it ends, however that comes about.
 // How a run ended: by the program's exit, waiting for a key, or ended by the host.
 struct Ending {
   std::optional<int> exitCode;
@@ -164,6 +165,7 @@ struct Ending {
   bool endedByHost = false;
 };
 
+// Runs the program until it ends, however that comes about.
 Ending RunToEnd(const Program& program, runtime::Runtime& runtime, crt::Crt& crt) {
   Ending ending;
   try {
@@ -187,13 +189,9 @@ std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos) {
 
 }  // namespace
 
-Outcome Machine::Run(const Program& program, Host* host) {
+// The keyboard's waits and break, the bell and DOS's read waits reach the host.
+void Machine::InstallHooks() {
   auto& p = *parts_;
-  if (p.ran) throw std::logic_error("a machine runs one program");
-  // A break before any output would come before the console library owns the break key.
-  if (p.config.breakAfterOutput == 0u) throw std::invalid_argument("break after 0 bytes");
-  p.ran = true;
-  p.host = host;
   p.keyboard.SetWaitHook([this, &p] {
     // Whoever reads the redirected output sees all of it while the program waits.
     p.dos->FlushStandardOutput();
@@ -213,8 +211,12 @@ Outcome Machine::Run(const Program& program, Host* host) {
     if (p.host) p.host->Poll(*this);
   });
   if (p.driver) p.driver->SetBellHook(bell);
+}
 
-  uint64_t pollInterval = host ? host->PollInterval() : 0;
+// The scripted Ctrl-C and break and the host's polls, at their counts of display output; a
+// host that polls is also asked every so many console writes.
+void Machine::InstallOutputWatch(uint64_t pollInterval) {
+  auto& p = *parts_;
   p.nextPoll = pollInterval;
   auto atOutput = [this, &p, pollInterval](uint64_t now) {
     if (p.config.ctrlCAfterOutput == now) p.keyboard.Push(kCtrlCKey);
@@ -230,12 +232,22 @@ Outcome Machine::Run(const Program& program, Host* host) {
       if (++p.consoleWrites % kConsoleWritesPerPoll == 0) p.host->Poll(*this);
     });
   }
+  p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
+}
 
+Outcome Machine::Run(const Program& program, Host* host) {
+  auto& p = *parts_;
+  if (p.ran) throw std::logic_error("a machine runs one program");
+  // A break before any output would come before the console library owns the break key.
+  if (p.config.breakAfterOutput == 0u) throw std::invalid_argument("break after 0 bytes");
+  p.ran = true;
+  p.host = host;
+  InstallHooks();
+  InstallOutputWatch(host ? host->PollInterval() : 0);
   for (const auto& key : p.config.typeAhead) p.keyboard.Push(key);
   if (p.config.ctrlCAfterOutput == 0u) p.keyboard.Push(kCtrlCKey);
   p.dos->Install();
   p.dos->CreateProcess(kPspSegment, p.config.arguments);
-  p.dos->SetOutputWatch(NextOutputEvent(p.config, 0, p.nextPoll), atOutput);
   p.interrupts.Mark();
 
   const Ending ending = RunToEnd(program, *p.runtime, *p.crt);

@@ -67,51 +67,67 @@ bool Runtime::DosCall(dos::Registers& regs) {
   return false;
 }
 
-// The arguments of the command tail: runs of bytes above 32; only the counted bytes count.
-std::vector<std::string> Runtime::Arguments() const {
+// The arguments of the command tail are runs of bytes above 32; only the counted bytes count.
+// Walks them, handing each to `visit` with its number from 1, until `visit` says to stop.
+template <typename Visit>
+void Runtime::ForEachArgument(Visit visit) const {
   uint8_t length = memory_.At(pspSegment_, dos::kPspCommandTail);
-  std::vector<std::string> arguments;
-  bool inArgument = false;
-  for (uint16_t i = 0; i < length; ++i) {
-    uint8_t byte = memory_.At(pspSegment_, static_cast<uint16_t>(dos::kPspCommandTail + 1 + i));
-    bool argumentByte = byte > 32;
-    if (argumentByte && !inArgument) arguments.emplace_back();
-    if (argumentByte) arguments.back().push_back(static_cast<char>(byte));
-    inArgument = argumentByte;
+  const uint16_t start = dos::kPspCommandTail + 1;
+  int number = 0;
+  uint16_t i = 0;
+  while (i < length) {
+    if (memory_.At(pspSegment_, static_cast<uint16_t>(start + i)) <= 32) {
+      ++i;
+      continue;
+    }
+    uint16_t first = i;
+    while (i < length && memory_.At(pspSegment_, static_cast<uint16_t>(start + i)) > 32) ++i;
+    if (!visit(++number, static_cast<uint16_t>(start + first), static_cast<uint16_t>(i - first)))
+      return;
   }
-  return arguments;
 }
 
 int Runtime::ParamCount() const {
-  return static_cast<int>(Arguments().size());
+  int count = 0;
+  ForEachArgument([&](int number, uint16_t, uint16_t) {
+    count = number;
+    return true;
+  });
+  return count;
 }
 
 std::string Runtime::ParamStr(int index) const {
-  auto arguments = Arguments();
-  if (index < 1 || index > static_cast<int>(arguments.size())) return {};
-  return arguments[static_cast<size_t>(index - 1)];
+  std::string argument;
+  ForEachArgument([&](int number, uint16_t offset, uint16_t length) {
+    if (number != index) return true;
+    for (uint16_t i = 0; i < length; ++i) {
+      argument.push_back(
+          static_cast<char>(memory_.At(pspSegment_, static_cast<uint16_t>(offset + i))));
+    }
+    return false;
+  });
+  return argument;
 }
 
 void Runtime::AddExitProc(std::function<void()> procedure) {
   exitProcs_.push_back(std::move(procedure));
 }
 
-void Runtime::Halt(int exitCode) {
-  if (!halting_) {
-    halting_ = true;
-    while (!exitProcs_.empty()) {
-      auto procedure = std::move(exitProcs_.back());
-      exitProcs_.pop_back();
-      procedure();
-    }
-    if (input_.mode != OpenState::Closed) Close(input_);
-    if (output_.mode != OpenState::Closed) Close(output_);
-    for (auto& [number, vector] : savedVectors_) SetIntVec(number, vector);
-    savedVectors_.clear();
+void Runtime::Finish() {
+  if (halting_) return;
+  halting_ = true;
+  while (!exitProcs_.empty()) {
+    auto procedure = std::move(exitProcs_.back());
+    exitProcs_.pop_back();
+    procedure();
   }
-  dos::Registers regs;
-  regs.ax = static_cast<uint16_t>(0x4C00 | (exitCode & 0xFF));
-  Intr(0x21, regs);
+  if (input_.mode != OpenState::Closed) Close(input_);
+  if (output_.mode != OpenState::Closed) Close(output_);
+  for (auto& [number, vector] : savedVectors_) SetIntVec(number, vector);
+  savedVectors_.clear();
+}
+
+void Runtime::EndPastDos(int exitCode) {
   throw dos::ProcessEnded{exitCode & 0xFF};
 }
 

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "pc/runtime/runtime.h"
 
 namespace pc::runtime {
@@ -7,6 +9,7 @@ constexpr uint8_t kLineFeed = 0x0A;
 }  // namespace
 
 void Runtime::Assign(TextFile& file, std::string_view name) {
+  ClosePlainRun();
   if (!file.buffer) {
     file.bufferOffset = AllocateData(kTextBufferSize);
     file.buffer = memory_.Span(dataSegment_, file.bufferOffset, kTextBufferSize).data();
@@ -19,6 +22,7 @@ void Runtime::Assign(TextFile& file, std::string_view name) {
 }
 
 void Runtime::Reset(TextFile& file) {
+  ClosePlainRun();
   if (file.mode != OpenState::Closed) Close(file);
   file.bufPos = 0;
   file.bufEnd = 0;
@@ -26,6 +30,7 @@ void Runtime::Reset(TextFile& file) {
 }
 
 void Runtime::Close(TextFile& file) {
+  ClosePlainRun();
   if (file.mode != OpenState::Input && file.mode != OpenState::Output) {
     SetIoError(static_cast<int>(IoError::FileNotOpen));
     return;
@@ -43,6 +48,7 @@ bool Runtime::TextReady(TextFile& file, OpenState mode, IoError notReady) {
 
 // A fetch that brings no byte, or fails, is the physical end of the file.
 bool Runtime::FillBuffer(TextFile& file) {
+  ClosePlainRun();
   file.driver->InOut(*this, file);
   return !IoErrorPending() && file.bufPos < file.bufEnd;
 }
@@ -56,6 +62,7 @@ bool Runtime::Eof(TextFile& file) {
 bool Runtime::EolnRefilling(TextFile& file) {
   if (!TextReady(file, OpenState::Input, IoError::NotOpenForInput)) return false;
   if (file.bufPos >= file.bufEnd && !FillBuffer(file)) return true;
+  OpenPlainRun(file);
   uint8_t next = file.buffer[file.bufPos];
   return next == kCarriageReturn || next == kCtrlZ;
 }
@@ -63,7 +70,22 @@ bool Runtime::EolnRefilling(TextFile& file) {
 uint8_t Runtime::ReadCharRefilling(TextFile& file) {
   if (!TextReady(file, OpenState::Input, IoError::NotOpenForInput)) return kCtrlZ;
   if (file.bufPos >= file.bufEnd && !FillBuffer(file)) return kCtrlZ;
-  return file.buffer[file.bufPos++];
+  uint8_t byte = file.buffer[file.bufPos++];
+  OpenPlainRun(file);
+  return byte;
+}
+
+void Runtime::OpenPlainRun(TextFile& file) {
+  const uint8_t* begin = file.buffer + file.bufPos;
+  size_t length = file.bufEnd - file.bufPos;
+  if (const void* lineEnd = std::memchr(begin, kCarriageReturn, length)) {
+    length = static_cast<size_t>(static_cast<const uint8_t*>(lineEnd) - begin);
+  }
+  if (const void* fileEnd = std::memchr(begin, kCtrlZ, length)) {
+    length = static_cast<size_t>(static_cast<const uint8_t*>(fileEnd) - begin);
+  }
+  plainFile_ = &file;
+  plainEnd_ = static_cast<uint16_t>(file.bufPos + length);
 }
 
 void Runtime::ReadLn(TextFile& file) {

@@ -25,4 +25,8 @@ int Nearest256(host::text::Rgb rgb);
 // Appends the SGR parameters that select a VGA colour (0-15) as foreground or background.
 void AppendColourParameters(ColourDepth depth, int vgaColour, bool background, std::string& out);
 
+// A terminal without colours may know only the attributes' set codes and the reset (0), as a
+// VT100 does: the whole look is sent from a reset, bold, reverse and blink only where set.
+std::string MonochromeParameters(const host::text::AttributeLook& look);
+
 }  // namespace host::terminal

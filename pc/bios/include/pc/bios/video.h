@@ -57,6 +57,12 @@ class VideoWatcher {
 class Video {
  public:
   Video(int columns, int rows, uint8_t mode);
+  // A copy copies the cells as one block; copying them one by one, as a vector of a type
+  // with default values would, costs a machine's start more than its screen is worth.
+  Video(const Video& other);
+  Video& operator=(const Video&) = default;
+  Video(Video&&) = default;
+  Video& operator=(Video&&) = default;
 
   uint8_t Mode() const { return bda_.videoMode; }
   int Columns() const { return bda_.columns; }

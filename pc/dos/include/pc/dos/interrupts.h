@@ -55,7 +55,11 @@ class InterruptTable {
  private:
   std::array<InterruptVector, 256> vectors_{};
   bool marking_ = false;
+  // The vectors changed since the mark, in the order of their first change, with where
+  // each pointed at the mark.
   std::bitset<256> changed_;
+  std::array<uint8_t, 256> changedNumbers_{};
+  size_t changedCount_ = 0;
   std::array<const InterruptHandler*, 256> atMark_{};
 };
 

@@ -141,6 +141,8 @@ class Machine {
 
  private:
   struct Parts;
+  void InstallHooks();
+  void InstallOutputWatch(uint64_t pollInterval);
   std::unique_ptr<Parts> parts_;
 };
 

@@ -38,15 +38,11 @@ class Runtime {
   void Reset(TextFile& file);
   void Close(TextFile& file);
   bool Eof(TextFile& file);
-  // The display reads every byte through these two; a byte already in the buffer is
-  // answered here, anything else (a refill, an error, a closed file) by the full routine.
-  bool Eoln(TextFile& file) {
-    if (!InBuffer(file)) return EolnRefilling(file);
-    uint8_t next = file.buffer[file.bufPos];
-    return next == kCarriageReturn || next == kCtrlZ;
-  }
+  // The display reads every byte through these two; a byte of the plain run is answered
+  // here, anything else (a line end, a refill, an error, a closed file) by the full routine.
+  bool Eoln(TextFile& file) { return !InPlainRun(file) && EolnRefilling(file); }
   uint8_t ReadChar(TextFile& file) {
-    return InBuffer(file) ? file.buffer[file.bufPos++] : ReadCharRefilling(file);
+    return InPlainRun(file) ? file.buffer[file.bufPos++] : ReadCharRefilling(file);
   }
   void ReadLn(TextFile& file);
   void Write(TextFile& file, uint8_t character, int width = 0);
@@ -62,12 +58,22 @@ class Runtime {
   // Takes the pending file error and clears it.
   int IoResult();
   bool IoErrorPending() const { return ioError_ != 0; }
-  void SetIoError(int code) { ioError_ = code; }
+  void SetIoError(int code) {
+    ioError_ = code;
+    plainFile_ = nullptr;
+  }
 
   void AddExitProc(std::function<void()> procedure);
   // Ends the program: exit procedures, Input and Output closed, vectors given back, then
-  // DOS function 4Ch. Never returns.
-  [[noreturn]] void Halt(int exitCode);
+  // DOS function 4Ch. Never returns. Inline, so that the exception that ends the program
+  // has no frame of it to unwind.
+  [[noreturn]] void Halt(int exitCode) {
+    Finish();
+    dos::Registers regs;
+    regs.ax = static_cast<uint16_t>(0x4C00 | (exitCode & 0xFF));
+    Intr(0x21, regs);
+    EndPastDos(exitCode);
+  }
 
   void Intr(uint8_t number, dos::Registers& regs) { interrupts_.Call(number, regs); }
   dos::InterruptVector GetIntVec(uint8_t number) const;
@@ -87,16 +93,24 @@ class Runtime {
  private:
   static constexpr uint8_t kCarriageReturn = 0x0D;
   static constexpr uint8_t kCtrlZ = 0x1A;
-  bool InBuffer(const TextFile& file) const {
-    return ioError_ == 0 && file.mode == OpenState::Input && file.bufPos < file.bufEnd;
+  bool InPlainRun(const TextFile& file) const {
+    return &file == plainFile_ && file.bufPos < plainEnd_;
   }
+  // Opens the plain run at the position of a file open for input, with no error pending.
+  void OpenPlainRun(TextFile& file);
+  void ClosePlainRun() { plainFile_ = nullptr; }
   bool EolnRefilling(TextFile& file);
   uint8_t ReadCharRefilling(TextFile& file);
   bool TextReady(TextFile& file, OpenState mode, IoError notReady);
   bool FillBuffer(TextFile& file);
-  std::vector<std::string> Arguments() const;
+  template <typename Visit>
+  void ForEachArgument(Visit visit) const;
   void PutText(TextFile& file, uint8_t character);
   void EndWrite(TextFile& file);
+  // Halt's work before DOS: done once, however many times the program halts.
+  void Finish();
+  // The end of a program whose interrupt 21h vector returned from function 4Ch.
+  [[noreturn]] static void EndPastDos(int exitCode);
   void CtrlCHandler(dos::Registers& regs);
   void CriticalErrorHandler(dos::Registers& regs);
 
@@ -113,6 +127,12 @@ class Runtime {
   TextFile output_;
   uint8_t fileMode_ = 2;
   int ioError_ = 0;
+  // The plain run: the bytes of plainFile_'s buffer from its position up to plainEnd_, none
+  // of them a CR or Ctrl-Z, while the file is open for input and no file error is pending.
+  // An error, a refill, an assignment, an open or a close ends it; the full routines of
+  // Eoln and ReadChar open it again, so the common byte costs one compare.
+  const TextFile* plainFile_ = nullptr;
+  uint16_t plainEnd_ = 0;
   int criticalError_ = -1;
   bool halting_ = false;
 };
