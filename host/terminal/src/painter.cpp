@@ -267,6 +267,7 @@ void Painter::SelectLook(const AttributeLook& look, std::string& out) {
   if (selected_ == look) return;
   if (style_.depth == ColourDepth::Monochrome) {
     out += "\x1b[" + MonochromeParameters(look) + 'm';
+    ++selections_;
     selected_ = look;
     defaultColours_ = false;
     return;
