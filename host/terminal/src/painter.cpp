@@ -19,6 +19,8 @@ namespace {
 constexpr int kLongestRewrite = 4;
 
 constexpr uint8_t kMarkerAttribute = 0x07;
+// The PC's cells start as blanks in light grey on black.
+constexpr uint8_t kStartAttribute = 0x07;
 
 void AppendParameter(std::string& parameters, std::string_view parameter) {
   if (!parameters.empty()) parameters += ';';
@@ -32,6 +34,7 @@ Painter::Painter(PaintStyle style, int pcRows, TerminalSize size,
     : style_(std::move(style)), pcRows_(pcRows), eraseBeyond_(static_cast<size_t>(pcRows), 0) {
   Resize(size);
   eraseTerminal_ = false;
+  eraseStart_ = true;
   cursor_ = cursor;
   CursorPosition start = cursor.value_or(CursorPosition{size.rows - 1, 0});
   startRow_ = std::clamp(start.row - rowOffset_, 0, pcRows - 1);
@@ -173,6 +176,23 @@ void Painter::EraseTerminal(std::string& out) {
   cursor_ = CursorPosition{size_.rows - 1, 0};
 }
 
+// The PC's region from the start cursor is erased at once in the black of its start
+// blanks, where erases fill with it and no column past the PC's would take it; from then on
+// only what the program wrote differs. Rows that left before the first frame were on the
+// terminal as it was, so then each row is painted as it comes.
+void Painter::EraseStart(std::string& out) {
+  if (!style_.backgroundErase || !style_.eraseBelow || size_.columns > pcColumns_) return;
+  if (left_.Size() > 0 || left_.LetGo() > 0 || startRow_ < 0) return;
+  Shown blank = ShownOf(Cell{' ', kStartAttribute});
+  MoveTo({TerminalRow(startRow_), startColumn_}, out);
+  Select(blank, out);
+  out += "\x1b[J";
+  for (int row = startRow_; row < pcRows_; ++row) {
+    int from = row == startRow_ ? startColumn_ : 0;
+    for (int column = from; column < VisibleColumns(); ++column) ShadowAt(row, column) = blank;
+  }
+}
+
 void Painter::EraseBeyond(std::string& out) {
   for (int row = 0; row < pcRows_; ++row) {
     if (!std::exchange(eraseBeyond_[static_cast<size_t>(row)], uint8_t{0})) continue;
@@ -202,6 +222,7 @@ Painter::Shown Painter::ShownOf(Cell cell) const {
 void Painter::Paint(const Video& video, std::string& out) {
   if (video.Columns() != pcColumns_) Reshape(video.Columns());
   if (std::exchange(eraseTerminal_, false)) EraseTerminal(out);
+  if (std::exchange(eraseStart_, false)) EraseStart(out);
   blankFrom_ = pcRows_;
   PushLeftRows(out);
   EraseBeyond(out);

@@ -97,6 +97,7 @@ class Painter : public pc::bios::VideoWatcher {
   void PushLeftRows(std::string& out);
   void ScrollTerminal(int count, std::string& out);
   void EraseTerminal(std::string& out);
+  void EraseStart(std::string& out);
   void EraseBeyond(std::string& out);
   Shown ShownOf(pc::bios::Cell cell) const;
   Shown& ShadowAt(int row, int column);
@@ -153,6 +154,7 @@ class Painter : public pc::bios::VideoWatcher {
   Shown blankBottom_;
   LeftRows left_{kScrollbackRowsPerFrame};
   bool eraseTerminal_ = false;
+  bool eraseStart_ = false;
   bool defaultColours_ = false;
   std::optional<host::text::AttributeLook> selected_;
   std::optional<CursorPosition> cursor_;
