@@ -118,6 +118,27 @@ TEST(Painter, LongBlankRuns) {
   }
 }
 
+// A repeat only follows an ASCII glyph: some terminals repeat nothing after a multi-byte one.
+TEST(Painter, RepeatsOnlyAnAsciiGlyph) {
+  struct Case {
+    const char* name;
+    bool utf8;
+    std::string bytes;
+  };
+  std::string shades;
+  for (int i = 0; i < 10; ++i) shades += "\u2591";
+  const Case cases[] = {{"UTF-8", true, shades}, {"ASCII", false, ".\x1b[9b"}};
+  for (const auto& c : cases) {
+    Video video = FreshVideo(1);
+    PaintStyle style = kSixteen;
+    style.utf8 = c.utf8;
+    Painter painter(style, 1, {1, 80}, CursorPosition{0, 0});
+    for (int column = 0; column < 10; ++column) video.Put(0, column, Cell{0xB0, 0x07});
+    video.SetCursor(0, 10);
+    EXPECT_EQ(Frame(painter, video), "\x1b[0;37;40m" + c.bytes + "\x1b[K") << c.name;
+  }
+}
+
 // The cells the terminal showed before the program are known only once written: a cell
 // written back to its start value is painted as what it is, a blank.
 TEST(Painter, WrittenCellBackToTheStartValue) {

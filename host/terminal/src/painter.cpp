@@ -333,7 +333,9 @@ void Painter::AppendGlyph(uint8_t glyph, std::string& out) const {
   }
 }
 
-// The terminal's repeat of the last glyph, where it has one and it is shorter.
+// The terminal's repeat of the last glyph, where it has one and it is shorter; only of an
+// ASCII glyph, since some terminals repeat nothing after a multi-byte one (tmux, which
+// many run under TERM=xterm-256color).
 void Painter::AppendGlyphs(uint8_t glyph, int count, std::string& out) const {
   std::string one;
   AppendGlyph(glyph, one);
@@ -341,7 +343,7 @@ void Painter::AppendGlyphs(uint8_t glyph, int count, std::string& out) const {
   auto rest = static_cast<size_t>(count - 1);
   if (rest == 0) return;
   std::string repeat = "\x1b[" + (rest > 1 ? std::to_string(rest) : "") + 'b';
-  if (style_.repeat && repeat.size() < one.size() * rest) {
+  if (style_.repeat && one.size() == 1 && repeat.size() < rest) {
     out += repeat;
     return;
   }
