@@ -8,7 +8,9 @@ namespace {
 using pc::bios::Cell;
 using pc::bios::Video;
 
-const PaintStyle kSixteen{ColourDepth::Standard16, false, true};
+// Without erase below, so that each row's own bytes show.
+const PaintStyle kSixteen{
+    ColourDepth::Standard16, false, true, true, true, true, true, false, "\a"};
 
 // An 80-column PC of `rows` rows that the program has not written yet.
 Video FreshVideo(int rows) {
@@ -32,10 +34,27 @@ TEST(Painter, TheStartRegionAndThenOnlyChanges) {
   Painter painter(kSixteen, 3, {3, 80}, CursorPosition{1, 6});
   Write(video, 0, 2, "AB", 0x1E);
   video.SetCursor(1, 8);
-  EXPECT_EQ(Frame(painter, video), "\x1b[1;3H\x1b[0;93;44mAB\n\x1b[2C\x1b[40m\x1b[J  ");
+  EXPECT_EQ(Frame(painter, video),
+            "\x1b[1;3H\x1b[0;93;44mAB\n\x1b[2C\x1b[40m\x1b[K\n\r\x1b[K\x1b[2;9H");
   EXPECT_EQ(Frame(painter, video), "");
   Write(video, 0, 3, "C", 0x1E);
   EXPECT_EQ(Frame(painter, video), "\x1b[1;4H\x1b[44mC\n\x1b[4C");
+}
+
+// With erase below, the PC's region from the start cursor is erased at once, and then only
+// what the program wrote is painted; blank rows at the bottom go in one erase too.
+TEST(Painter, EraseBelowTheStartAndBelowTheText) {
+  Video video = FreshVideo(3);
+  PaintStyle style = kSixteen;
+  style.eraseBelow = true;
+  Painter painter(style, 3, {3, 80}, CursorPosition{1, 6});
+  Write(video, 1, 10, "x", 0x07);
+  video.SetCursor(1, 11);
+  EXPECT_EQ(Frame(painter, video), "\x1b[0;30;40m\x1b[J\x1b[4C\x1b[37mx");
+  video.Fill(Cell{' ', 0x17});
+  Write(video, 0, 0, "y", 0x17);
+  video.SetCursor(0, 1);
+  EXPECT_EQ(Frame(painter, video), "\x1b[H\x1b[44my\x1b[J");
 }
 
 TEST(Painter, ColourChangesSendOnlyWhatDiffers) {
@@ -66,7 +85,9 @@ TEST(Painter, ColourChangesSendOnlyWhatDiffers) {
 
 TEST(Painter, BlinkBitAsBrightBackground) {
   Video video = FreshVideo(1);
-  Painter painter({ColourDepth::Standard16, true, true}, 1, {1, 80}, CursorPosition{0, 0});
+  PaintStyle style = kSixteen;
+  style.brightBackgrounds = true;
+  Painter painter(style, 1, {1, 80}, CursorPosition{0, 0});
   Write(video, 0, 0, "x", 0xCF);
   video.SetCursor(0, 1);
   EXPECT_EQ(Frame(painter, video), "\x1b[0;97;101mx\x1b[40m\x1b[K");
@@ -94,6 +115,27 @@ TEST(Painter, LongBlankRuns) {
     Write(video, 0, 79, "!", 0x17);
     video.SetCursor(1, 0);
     EXPECT_EQ(Frame(painter, video), c.bytes) << c.name;
+  }
+}
+
+// A repeat only follows an ASCII glyph: some terminals repeat nothing after a multi-byte one.
+TEST(Painter, RepeatsOnlyAnAsciiGlyph) {
+  struct Case {
+    const char* name;
+    bool utf8;
+    std::string bytes;
+  };
+  std::string shades;
+  for (int i = 0; i < 10; ++i) shades += "\u2591";
+  const Case cases[] = {{"UTF-8", true, shades}, {"ASCII", false, ".\x1b[9b"}};
+  for (const auto& c : cases) {
+    Video video = FreshVideo(1);
+    PaintStyle style = kSixteen;
+    style.utf8 = c.utf8;
+    Painter painter(style, 1, {1, 80}, CursorPosition{0, 0});
+    for (int column = 0; column < 10; ++column) video.Put(0, column, Cell{0xB0, 0x07});
+    video.SetCursor(0, 10);
+    EXPECT_EQ(Frame(painter, video), "\x1b[0;37;40m" + c.bytes + "\x1b[K") << c.name;
   }
 }
 
@@ -159,7 +201,9 @@ TEST(Painter, GlyphsForTheLocale) {
   // FFh and 00h are blanks: a one-byte space, not U+00A0, in either locale.
   for (const auto& c : {Case{true, "\u2591\u263A\x1b[K  "}, Case{false, ".o\x1b[K  "}}) {
     Video video = FreshVideo(1);
-    Painter painter({ColourDepth::Standard16, false, c.utf8}, 1, {1, 80}, CursorPosition{0, 0});
+    PaintStyle style = kSixteen;
+    style.utf8 = c.utf8;
+    Painter painter(style, 1, {1, 80}, CursorPosition{0, 0});
     video.Put(0, 0, Cell{0xB0, 0x07});
     video.Put(0, 1, Cell{0x01, 0x07});
     video.Put(0, 2, Cell{0xFF, 0x07});

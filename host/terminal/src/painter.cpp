@@ -19,6 +19,8 @@ namespace {
 constexpr int kLongestRewrite = 4;
 
 constexpr uint8_t kMarkerAttribute = 0x07;
+// The PC's cells start as blanks in light grey on black.
+constexpr uint8_t kStartAttribute = 0x07;
 
 void AppendParameter(std::string& parameters, std::string_view parameter) {
   if (!parameters.empty()) parameters += ';';
@@ -32,6 +34,7 @@ Painter::Painter(PaintStyle style, int pcRows, TerminalSize size,
     : style_(std::move(style)), pcRows_(pcRows), eraseBeyond_(static_cast<size_t>(pcRows), 0) {
   Resize(size);
   eraseTerminal_ = false;
+  eraseStart_ = true;
   cursor_ = cursor;
   CursorPosition start = cursor.value_or(CursorPosition{size.rows - 1, 0});
   startRow_ = std::clamp(start.row - rowOffset_, 0, pcRows - 1);
@@ -173,6 +176,23 @@ void Painter::EraseTerminal(std::string& out) {
   cursor_ = CursorPosition{size_.rows - 1, 0};
 }
 
+// The PC's region from the start cursor is erased at once in the black of its start
+// blanks, where erases fill with it and no column past the PC's would take it; from then on
+// only what the program wrote differs. Rows that left before the first frame were on the
+// terminal as it was, so then each row is painted as it comes.
+void Painter::EraseStart(std::string& out) {
+  if (!style_.backgroundErase || !style_.eraseBelow || size_.columns > pcColumns_) return;
+  if (left_.Size() > 0 || left_.LetGo() > 0 || startRow_ < 0) return;
+  Shown blank = ShownOf(Cell{' ', kStartAttribute});
+  MoveTo({TerminalRow(startRow_), startColumn_}, out);
+  Select(blank, out);
+  out += "\x1b[J";
+  for (int row = startRow_; row < pcRows_; ++row) {
+    int from = row == startRow_ ? startColumn_ : 0;
+    for (int column = from; column < VisibleColumns(); ++column) ShadowAt(row, column) = blank;
+  }
+}
+
 void Painter::EraseBeyond(std::string& out) {
   for (int row = 0; row < pcRows_; ++row) {
     if (!std::exchange(eraseBeyond_[static_cast<size_t>(row)], uint8_t{0})) continue;
@@ -202,6 +222,7 @@ Painter::Shown Painter::ShownOf(Cell cell) const {
 void Painter::Paint(const Video& video, std::string& out) {
   if (video.Columns() != pcColumns_) Reshape(video.Columns());
   if (std::exchange(eraseTerminal_, false)) EraseTerminal(out);
+  if (std::exchange(eraseStart_, false)) EraseStart(out);
   blankFrom_ = pcRows_;
   PushLeftRows(out);
   EraseBeyond(out);
@@ -267,6 +288,7 @@ void Painter::SelectLook(const AttributeLook& look, std::string& out) {
   if (selected_ == look) return;
   if (style_.depth == ColourDepth::Monochrome) {
     out += "\x1b[" + MonochromeParameters(look) + 'm';
+    ++selections_;
     selected_ = look;
     defaultColours_ = false;
     return;
@@ -285,6 +307,7 @@ void Painter::SelectLook(const AttributeLook& look, std::string& out) {
     AppendParameter(parameters, look.blink ? "5" : "25");
   }
   out += "\x1b[" + parameters + 'm';
+  ++selections_;
   selected_ = look;
   defaultColours_ = false;
 }
@@ -310,7 +333,9 @@ void Painter::AppendGlyph(uint8_t glyph, std::string& out) const {
   }
 }
 
-// The terminal's repeat of the last glyph, where it has one and it is shorter.
+// The terminal's repeat of the last glyph, where it has one and it is shorter; only of an
+// ASCII glyph, since some terminals repeat nothing after a multi-byte one (tmux, which
+// many run under TERM=xterm-256color).
 void Painter::AppendGlyphs(uint8_t glyph, int count, std::string& out) const {
   std::string one;
   AppendGlyph(glyph, one);
@@ -318,7 +343,7 @@ void Painter::AppendGlyphs(uint8_t glyph, int count, std::string& out) const {
   auto rest = static_cast<size_t>(count - 1);
   if (rest == 0) return;
   std::string repeat = "\x1b[" + (rest > 1 ? std::to_string(rest) : "") + 'b';
-  if (style_.repeat && repeat.size() < one.size() * rest) {
+  if (style_.repeat && one.size() == 1 && repeat.size() < rest) {
     out += repeat;
     return;
   }

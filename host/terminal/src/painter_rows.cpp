@@ -15,7 +15,7 @@ namespace {
 
 // Below this many blanks in a row, writing spaces costs less than an erase and a move.
 constexpr int kShortestErase = 8;
-// With fewer runs there is no choice of order worth trying.
+// With fewer runs, or one colour selection at most, no other order can be shorter.
 constexpr size_t kFewestRunsToReorder = 3;
 
 bool NeedsChannel(ShownColours colours, bool foreground) {
@@ -91,9 +91,10 @@ void Painter::PaintRow(int row, const RowCells& source, std::string& out) {
   FindRuns(row, source);
   if (runs_.empty()) return;
   Pen before = SavePen();
+  uint64_t selectionsBefore = selections_;
   inOrder_.clear();
   PaintInOrder(row, inOrder_);
-  if (runs_.size() >= kFewestRunsToReorder) {
+  if (runs_.size() >= kFewestRunsToReorder && selections_ - selectionsBefore > 1) {
     Pen afterInOrder = SavePen();
     RestorePen(before);
     byColours_.clear();

@@ -97,6 +97,7 @@ class Painter : public pc::bios::VideoWatcher {
   void PushLeftRows(std::string& out);
   void ScrollTerminal(int count, std::string& out);
   void EraseTerminal(std::string& out);
+  void EraseStart(std::string& out);
   void EraseBeyond(std::string& out);
   Shown ShownOf(pc::bios::Cell cell) const;
   Shown& ShadowAt(int row, int column);
@@ -142,6 +143,9 @@ class Painter : public pc::bios::VideoWatcher {
   std::vector<pc::bios::Cell> markerRow_;
   std::vector<Run> runs_;
   std::vector<uint8_t> runDone_;
+  // Colour selections sent, by which a row painted in order with one at most is known to
+  // be as short as it can be.
+  uint64_t selections_ = 0;
   std::string inOrder_;
   std::string byColours_;
   // From this PC row down every row is blanks that show `blankBottom_`: one erase to the
@@ -150,6 +154,7 @@ class Painter : public pc::bios::VideoWatcher {
   Shown blankBottom_;
   LeftRows left_{kScrollbackRowsPerFrame};
   bool eraseTerminal_ = false;
+  bool eraseStart_ = false;
   bool defaultColours_ = false;
   std::optional<host::text::AttributeLook> selected_;
   std::optional<CursorPosition> cursor_;
