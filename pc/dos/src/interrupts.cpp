@@ -23,6 +23,7 @@ void InterruptTable::Set(uint8_t number, InterruptVector vector) {
     changedNumbers_[changedCount_++] = number;
     atMark_[number] = vectors_[number].get();
   }
+  routes_[number] = vector ? Route{vector->EntryPoint(), vector->Context()} : kIretRoutes[number];
   vectors_[number] = std::move(vector);
 }
 

@@ -22,6 +22,8 @@ class InterruptHandler {
   InterruptHandler& operator=(const InterruptHandler&) = delete;
 
   void operator()(Registers& regs) const { entry_(context_, regs); }
+  Entry EntryPoint() const { return entry_; }
+  void* Context() const { return context_; }
 
  private:
   Entry entry_;
@@ -43,7 +45,8 @@ class InterruptTable {
   void Set(uint8_t number, InterruptVector vector);
   // As an INT instruction: the handler the table holds now; an empty vector is an IRET.
   void Call(uint8_t number, Registers& regs) const {
-    if (const auto& vector = vectors_[number]) (*vector)(regs);
+    const Route& route = routes_[number];
+    route.entry(route.context, regs);
   }
   const std::array<InterruptVector, 256>& All() const { return vectors_; }
 
@@ -53,7 +56,21 @@ class InterruptTable {
   bool RestoredSinceMark() const;
 
  private:
+  // Where each vector leads, copied out of its handler, an empty vector to an IRET: a call
+  // is then one load of the entry and its context and the indirect call, with no test.
+  struct Route {
+    InterruptHandler::Entry entry;
+    void* context;
+  };
+  static void Iret(void*, Registers&) {}
+  static constexpr std::array<Route, 256> kIretRoutes = [] {
+    std::array<Route, 256> routes{};
+    routes.fill(Route{&Iret, nullptr});
+    return routes;
+  }();
+
   std::array<InterruptVector, 256> vectors_{};
+  std::array<Route, 256> routes_ = kIretRoutes;
   bool marking_ = false;
   // The vectors changed since the mark, in the order of their first change, with where
   // each pointed at the mark.
