@@ -15,22 +15,21 @@ constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kDelete = 0x7F;
 constexpr size_t kConsoleLineMax = 127;
 
-// How each byte moves DOS's column counter; CR, which sets it to 0, is handled apart.
+// How each byte moves DOS's column counter. CR, which sets it to 0, and TAB, which display
+// output expands, are marked instead, so that the one lookup of a byte is also its only test.
+constexpr uint8_t kMarkedStep = 2;
 constexpr std::array<uint8_t, 256> kColumnSteps = [] {
   std::array<uint8_t, 256> steps{};
   for (int byte = 0x20; byte < 0x100; ++byte) steps[byte] = 1;
   steps[kDelete] = 0;
   steps[kBackspace] = 0xFF;
+  steps[kCarriageReturn] = kMarkedStep;
+  steps[kTab] = kMarkedStep;
   return steps;
 }();
 }  // namespace
 
-void Dos::PutStandardOutputInline(uint8_t byte) {
-  if (byte == kCarriageReturn) [[unlikely]] {
-    column_ = 0;
-  } else {
-    column_ = static_cast<uint8_t>(column_ + kColumnSteps[byte]);
-  }
+void Dos::PutCounted(uint8_t byte) {
   // The console with the ANSI driver is where nearly every byte goes; the rest take the
   // out-of-line path.
   if (consoleDriver_) [[likely]] {
@@ -40,8 +39,14 @@ void Dos::PutStandardOutputInline(uint8_t byte) {
   if (standardOutput_) PutOtherOutput(*standardOutput_, byte);
 }
 
+// Output through a handle counts columns as display output does, but puts a TAB as it is.
 void Dos::PutStandardOutput(uint8_t byte) {
-  PutStandardOutputInline(byte);
+  if (byte == kCarriageReturn) {
+    column_ = 0;
+  } else if (byte != kTab) {
+    column_ = static_cast<uint8_t>(column_ + kColumnSteps[byte]);
+  }
+  PutCounted(byte);
 }
 
 void Dos::Entry(void* dos, Registers& regs) {
@@ -81,11 +86,22 @@ void Dos::DisplayOutputAttended(Registers& regs) {
 }
 
 void Dos::PutDisplayByte(uint8_t byte) {
-  if (byte == kTab) [[unlikely]] {
+  uint8_t step = kColumnSteps[byte];
+  if (step == kMarkedStep) [[unlikely]] {
+    PutMarkedDisplayByte(byte);
+    return;
+  }
+  column_ = static_cast<uint8_t>(column_ + step);
+  PutCounted(byte);
+}
+
+void Dos::PutMarkedDisplayByte(uint8_t byte) {
+  if (byte == kTab) {
     PutTab();
     return;
   }
-  PutStandardOutputInline(byte);
+  column_ = 0;
+  PutCounted(byte);
 }
 
 // A tab is blanks up to the next multiple of 8 of DOS's column counter.

@@ -135,10 +135,13 @@ class Dos {
   // Sets the count of display-output requests at which the watch runs next; 0 is never.
   void SetWatchAt(uint64_t at);
   [[gnu::always_inline]] inline void PutDisplayByte(uint8_t byte);
+  // A CR or a TAB, the bytes of display output that do more than step the column counter.
+  void PutMarkedDisplayByte(uint8_t byte);
   void WhileReadWaits();
   void PutStandardOutput(uint8_t byte);
-  // The body of PutStandardOutput, inlined into DisplayOutput where nearly every byte comes.
-  [[gnu::always_inline]] inline void PutStandardOutputInline(uint8_t byte);
+  // Puts a byte whose column step is counted; inlined into DisplayOutput, where nearly
+  // every byte comes.
+  [[gnu::always_inline]] inline void PutCounted(uint8_t byte);
   void PutTab();
   void PutOtherOutput(OpenFile& out, uint8_t byte);
   void PutSink(OutputSink& sink, uint8_t byte);
