@@ -38,10 +38,13 @@ bool Program::ViewEnded() {
     WriteMessage(kFileErrorText);
     runtime_.Halt(kExitNormal);
   }
+  // The runtime as a local, which no request can change, so the loop need not load it
+  // again after every request.
+  pc::runtime::Runtime& runtime = runtime_;
   while (!ViewEnded()) {
-    while (!runtime_.Eoln(viewFile)) {
-      currentChar = runtime_.ReadChar(viewFile);
-      PutFileChar(currentChar);
+    while (!runtime.Eoln(viewFile)) {
+      currentChar = runtime.ReadChar(viewFile);
+      PutFileChar(runtime, currentChar);
     }
     runtime_.ReadLn(viewFile);
     runtime_.WriteLn(runtime_.Output());
@@ -58,14 +61,14 @@ bool Program::ViewEnded() {
 // screen at the same BIOS cursor but passes neither DOS nor the driver. So DOS's column
 // counter never sees a line end (tab stops drift after the first line), and a bare line feed
 // steps down in the same column.
-void Program::PutFileChar(uint8_t ch) {
+void Program::PutFileChar(pc::runtime::Runtime& runtime, uint8_t ch) {
   if (ch == kLineFeed) {
-    runtime_.Write(runtime_.Output(), ch, 0);
+    runtime.Write(runtime.Output(), ch, 0);
     return;
   }
   regs.ax = kDisplayOutput << 8;
   regs.dx = ch;
-  runtime_.Intr(0x21, regs);
+  runtime.Intr(0x21, regs);
 }
 
 void Program::PausePage() {

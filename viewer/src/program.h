@@ -20,7 +20,7 @@ class Program {
   void ReadCommandLine();
   void WriteMessage(std::string_view text);
   [[noreturn]] void ShowFile();
-  void PutFileChar(uint8_t ch);
+  void PutFileChar(pc::runtime::Runtime& runtime, uint8_t ch);
   void PausePage();
   bool ViewEnded();
 
