@@ -39,7 +39,7 @@ void AnsiDriver::Text(uint8_t byte) {
 void AnsiDriver::Glyph(uint8_t byte) {
   int row = video_.CursorRow();
   int column = video_.CursorColumn();
-  if (column + 1 < video_.Columns()) [[likely]] {
+  if (video_.CursorBeforeLastColumn()) [[likely]] {
     video_.PutAtCursorAndStep({byte, attribute_});
     return;
   }

@@ -33,6 +33,7 @@ Video::Video(int columns, int rows, uint8_t mode)
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   bda_.lastRow = static_cast<uint8_t>(std::clamp(rows, 1, kMaxRows) - 1);
+  lastColumn_ = static_cast<uint8_t>(Columns() - 1);
   cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
   written_.resize(static_cast<size_t>(Rows()));
 }
@@ -40,6 +41,8 @@ Video::Video(int columns, int rows, uint8_t mode)
 Video::Video(const Video& other)
     : bda_(other.bda_),
       configuredColumns_(other.configuredColumns_),
+      lastColumn_(other.lastColumn_),
+      cursorRowStart_(other.cursorRowStart_),
       cells_(other.cells_.size()),
       written_(other.written_),
       runStart_(other.runStart_),
@@ -51,9 +54,11 @@ void Video::SetMode(uint8_t mode) {
   if (watcher_) watcher_->BeforeClear(*this);
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
+  lastColumn_ = static_cast<uint8_t>(Columns() - 1);
   cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
   bda_.cursorRow = 0;
   bda_.cursorColumn = 0;
+  cursorRowStart_ = 0;
   runStart_ = 0;
   MarkAllWritten();
 }
@@ -66,6 +71,7 @@ void Video::MoveCursor(int row, int column) {
   CloseRun();
   bda_.cursorRow = static_cast<uint8_t>(row);
   bda_.cursorColumn = static_cast<uint8_t>(column);
+  cursorRowStart_ = Index(row, 0);
   runStart_ = bda_.cursorColumn;
 }
 

@@ -23,7 +23,7 @@ class AnsiDriver {
     // its reload.
     bios::Video& video = video_;
     if (state_ == State::kText) [[likely]] {
-      if (byte >= 0x20 && video.CursorColumn() + 1 < video.Columns()) [[likely]] {
+      if (byte >= 0x20 && video.CursorBeforeLastColumn()) [[likely]] {
         video.PutAtCursorAndStep({byte, attribute_});
         return;
       }

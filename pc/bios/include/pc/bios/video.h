@@ -78,9 +78,10 @@ class Video {
   // Writes the cell at the cursor and moves the cursor one column right, for a writer that
   // has checked the column is not the last.
   void PutAtCursorAndStep(Cell cell) {
-    cells_[Index(bda_.cursorRow, bda_.cursorColumn)] = cell;
+    cells_[cursorRowStart_ + bda_.cursorColumn] = cell;
     ++bda_.cursorColumn;
   }
+  bool CursorBeforeLastColumn() const { return bda_.cursorColumn < lastColumn_; }
 
   Cell At(int row, int column) const { return cells_[Index(row, column)]; }
   void Put(int row, int column, Cell cell) {
@@ -130,6 +131,10 @@ class Video {
 
   BiosDataArea bda_;
   int configuredColumns_;
+  // Kept with the fields they follow from, so that a glyph at the cursor needs no multiply
+  // and no add to find its cell and its column's limit.
+  uint8_t lastColumn_ = 0;
+  size_t cursorRowStart_ = 0;
   std::vector<Cell> cells_;
   // For each row its written spans, sorted, apart and not touching.
   std::vector<std::vector<Span>> written_;
