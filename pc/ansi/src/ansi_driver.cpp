@@ -74,7 +74,7 @@ void AnsiDriver::Bell(uint8_t) {
 }
 
 void AnsiDriver::Escape(uint8_t) {
-  state_ = State::kEscape;
+  SetState(State::kEscape);
   length_ = 1;
 }
 
@@ -84,11 +84,11 @@ void AnsiDriver::EscapeState(uint8_t byte) {
     return;
   }
   if (byte != '[') {
-    state_ = State::kText;
+    SetState(State::kText);
     Text(byte);
     return;
   }
-  state_ = State::kSequence;
+  SetState(State::kSequence);
   length_ = 2;
   last_ = 0;
   parameters_[0] = 0;
@@ -96,7 +96,7 @@ void AnsiDriver::EscapeState(uint8_t byte) {
 
 bool AnsiDriver::Overlong() {
   if (++length_ <= kMaxSequenceLength) return false;
-  state_ = State::kText;
+  SetState(State::kText);
   return true;
 }
 
@@ -114,11 +114,11 @@ void AnsiDriver::QuoteStartState(uint8_t byte) {
   if (Overlong()) {
     Text(byte);
   } else if (byte == quote_) {
-    state_ = State::kSequence;
+    SetState(State::kSequence);
   } else {
     // The first byte of a string takes the parameter already started; the rest add new ones.
     parameters_[last_] = byte;
-    state_ = State::kQuoted;
+    SetState(State::kQuoted);
   }
 }
 
@@ -126,7 +126,7 @@ void AnsiDriver::QuotedState(uint8_t byte) {
   if (Overlong()) {
     Text(byte);
   } else if (byte == quote_) {
-    state_ = State::kSequence;
+    SetState(State::kSequence);
   } else {
     parameters_[++last_] = byte;
   }

@@ -35,11 +35,11 @@ void AnsiDriver::Ignore(uint8_t) {}
 
 void AnsiDriver::OpenQuote(uint8_t byte) {
   quote_ = byte;
-  state_ = State::kQuoteStart;
+  SetState(State::kQuoteStart);
 }
 
 void AnsiDriver::EndAsText(uint8_t byte) {
-  state_ = State::kText;
+  SetState(State::kText);
   // An ESC that breaks a sequence is shown rather than starting another one.
   if (byte == 0x1B) {
     Glyph(byte);

@@ -31,7 +31,7 @@ constexpr std::array<AttributeChange, 256> kAttributeChanges = [] {
 }  // namespace
 
 void AnsiDriver::SelectGraphicRendition(uint8_t) {
-  state_ = State::kText;
+  SetState(State::kText);
   for (int index = 0; index <= last_; ++index) {
     AttributeChange change = kAttributeChanges[parameters_[index]];
     attribute_ = static_cast<uint8_t>((attribute_ & change.mask) | change.bits);

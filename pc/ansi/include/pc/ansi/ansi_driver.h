@@ -22,12 +22,11 @@ class AnsiDriver {
     // A local reference, since the cell stores could otherwise alias the member and force
     // its reload.
     bios::Video& video = video_;
-    if (state_ == State::kText) [[likely]] {
-      if (byte >= 0x20 && video.CursorBeforeLastColumn()) [[likely]] {
-        video.PutAtCursorAndStep({byte, attribute_});
-        return;
-      }
-    } else if (state_ == State::kSequence && length_ < kMaxSequenceLength) {
+    if (byte >= glyphFloor_ && video.CursorBeforeLastColumn()) [[likely]] {
+      video.PutAtCursorAndStep({byte, attribute_});
+      return;
+    }
+    if (state_ == State::kSequence && length_ < kMaxSequenceLength) {
       if (IsDigit(byte)) {
         ++length_;
         Digit(byte);
@@ -59,6 +58,10 @@ class AnsiDriver {
   static const std::array<Handler, static_cast<size_t>(State::kCount)> kStateHandlers;
 
   static constexpr bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
+  void SetState(State state) {
+    state_ = state;
+    glyphFloor_ = state == State::kText ? kFirstGlyph : kNoGlyph;
+  }
   // The state machine, for every byte the inline path does not take.
   [[gnu::noinline]] void Step(uint8_t byte);
 
@@ -114,6 +117,11 @@ class AnsiDriver {
   int savedColumn_ = 0;
 
   State state_ = State::kText;
+  // The least byte that is a glyph in the current state, none outside the text state: the
+  // state and the control test of the common byte in one compare.
+  static constexpr uint16_t kFirstGlyph = 0x20;
+  static constexpr uint16_t kNoGlyph = 0x100;
+  uint16_t glyphFloor_ = kFirstGlyph;
   uint8_t quote_ = 0;
   // Index of the parameter being built; it wraps like the count of a byte-wide counter.
   uint8_t last_ = 0;
