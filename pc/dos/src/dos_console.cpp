@@ -60,6 +60,10 @@ void Dos::Dispatch(Registers& regs) {
     DisplayOutput(regs);
     return;
   }
+  CallHandler(regs);
+}
+
+void Dos::CallHandler(Registers& regs) {
   (this->*kHandlers[High(regs.ax)])(regs);
 }
 

@@ -104,6 +104,9 @@ class Dos {
   static constexpr uint8_t kDisplayOutputFunction = 0x02;
   static const std::array<Handler, 256> kHandlers;
 
+  // The table's handler for the function in AH; apart from Dispatch, so that display
+  // output's test reads AH alone and keeps no copy of it for the table.
+  [[gnu::noinline]] void CallHandler(Registers& regs);
   void Encode(Registers& regs, ServiceResult result);
   void UnsupportedFunction(Registers& regs);
   // Inlined into Dispatch, the one place that calls it.
