@@ -25,6 +25,11 @@ const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::kCo
 AnsiDriver::AnsiDriver(bios::Video& video) : video_(video) {}
 
 void AnsiDriver::Step(uint8_t byte) {
+  // The ESC that starts a sequence is the most common byte here; it is spared two tables.
+  if (byte == kEsc && state_ == State::kText) {
+    Escape(byte);
+    return;
+  }
   (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
 }
 

@@ -15,7 +15,7 @@ class AnsiDriver {
   explicit AnsiDriver(bios::Video& video);
 
   // Nearly every byte of real art is a glyph in the text state that does not end a row, or
-  // a digit or separator of a colour's parameters; these are taken here, inline in DOS's
+  // a digit, separator or end of a colour's parameters; these are taken here, inline in DOS's
   // output path, exactly as the state machine would take them, and every other byte goes
   // to the state machine.
   void Write(uint8_t byte) {
@@ -35,6 +35,11 @@ class AnsiDriver {
       if (byte == ';') {
         ++length_;
         NextParameter(byte);
+        return;
+      }
+      if (byte == 'm') {
+        ++length_;
+        SelectGraphicRendition(byte);
         return;
       }
     }
