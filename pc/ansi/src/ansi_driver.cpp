@@ -25,9 +25,14 @@ const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::kCo
 AnsiDriver::AnsiDriver(bios::Video& video) : video_(video) {}
 
 void AnsiDriver::Step(uint8_t byte) {
-  // The ESC that starts a sequence is the most common byte here; it is spared two tables.
+  // The ESC and the '[' that start a sequence are the most common bytes here; they are
+  // spared the tables.
   if (byte == kEsc && state_ == State::kText) {
     Escape(byte);
+    return;
+  }
+  if (byte == '[' && state_ == State::kEscape) {
+    StartSequence();
     return;
   }
   (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
@@ -93,6 +98,10 @@ void AnsiDriver::EscapeState(uint8_t byte) {
     Text(byte);
     return;
   }
+  StartSequence();
+}
+
+void AnsiDriver::StartSequence() {
   SetState(State::kSequence);
   length_ = 2;
   last_ = 0;

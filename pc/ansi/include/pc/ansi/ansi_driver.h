@@ -82,6 +82,7 @@ class AnsiDriver {
 
   // Parser states.
   void EscapeState(uint8_t byte);
+  void StartSequence();
   void SequenceState(uint8_t byte);
   void QuoteStartState(uint8_t byte);
   void QuotedState(uint8_t byte);
