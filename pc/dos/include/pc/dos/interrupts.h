@@ -57,7 +57,7 @@ class InterruptTable {
 
  private:
   // Where each vector leads, copied out of its handler, an empty vector to an IRET: a call
-  // is then one load of the entry and its context and the indirect call, with no test.
+  // loads the entry and its context and calls, with no test.
   struct Route {
     InterruptHandler::Entry entry;
     void* context;
