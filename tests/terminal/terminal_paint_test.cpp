@@ -100,6 +100,27 @@ TEST_F(TerminalPaint, ScrollbackHoldsEveryPage) {
   EXPECT_EQ(RowsStartingWith(tmux_.History(), "Line "), expected);
 }
 
+// On a terminal shorter than the PC its top rows cannot be shown; what a page writes there
+// still reaches the scrollback, in order, before the next page's clear.
+TEST_F(TerminalPaint, ScrollbackHoldsThePagesOfAPcTallerThanTheTerminal) {
+  tmux_.Resize(80, 15);
+  folder_.Write("art.ans", ColouredLines(60));
+  tmux_.Run("vuepage-pc --rows 25 art.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  tmux_.Press("Space");
+  ASSERT_TRUE(tmux_.WaitForText("Line 44"));
+  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
+  tmux_.Press("Space");
+  ASSERT_TRUE(tmux_.WaitForText("status=0"));
+  std::vector<std::string> expected;
+  for (int line = 1; line <= 60; ++line) {
+    char text[8];
+    std::snprintf(text, sizeof text, "Line %02d", line);
+    expected.push_back(text);
+  }
+  EXPECT_EQ(RowsStartingWith(tmux_.History(), "Line "), expected);
+}
+
 // Cells the art skips with a cursor move, and the rows below it, are the PC's black.
 TEST_F(TerminalPaint, SkippedCellsAreExplicitBlack) {
   folder_.Write("skip.ans", "\x1b[10Cx\r\n");

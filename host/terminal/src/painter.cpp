@@ -49,6 +49,7 @@ void Painter::Resize(TerminalSize size) {
   cursor_.reset();
   defaultColours_ = false;
   eraseTerminal_ = true;
+  hiddenReset_ = true;
 }
 
 void Painter::Reshape(int columns) {
@@ -95,7 +96,17 @@ void Painter::KeepRow(const Video& video, int row) {
   MarkPcCells(video, row, slot.paint);
 }
 
+// What the program wrote in rows the terminal cannot show goes to the scrollback, above the
+// rows it shows, before it can be lost; a frame leaves the rows from the cursor's on, which
+// may still be being written.
+void Painter::KeepUnshownRows(const Video& video, int below) {
+  if (std::exchange(hiddenReset_, false)) hidden_.Reset(video, FirstVisibleRow());
+  for (int row : hidden_.TakeUnshown(video, below)) KeepRow(video, row);
+}
+
 void Painter::BeforeScroll(const Video& video) {
+  KeepUnshownRows(video, pcRows_);
+  hidden_.BeforeScroll(video);
   KeepRow(video, FirstVisibleRow());
   startRow_ = std::max(startRow_ - 1, -1);
   std::shift_left(eraseBeyond_.begin(), eraseBeyond_.end(), 1);
@@ -103,6 +114,7 @@ void Painter::BeforeScroll(const Video& video) {
 }
 
 void Painter::BeforeClear(const Video& video) {
+  KeepUnshownRows(video, pcRows_);
   for (int row = FirstVisibleRow(); row < video.Rows(); ++row) KeepRow(video, row);
   startRow_ = -1;
   std::fill(eraseBeyond_.begin(), eraseBeyond_.end(), uint8_t{1});
@@ -224,6 +236,7 @@ void Painter::Paint(const Video& video, std::string& out) {
   if (std::exchange(eraseTerminal_, false)) EraseTerminal(out);
   if (std::exchange(eraseStart_, false)) EraseStart(out);
   blankFrom_ = pcRows_;
+  KeepUnshownRows(video, video.CursorRow());
   PushLeftRows(out);
   EraseBeyond(out);
   FindBlankBottom(video);

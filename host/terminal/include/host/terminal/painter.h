@@ -8,6 +8,7 @@
 
 #include "host/terminal/colours.h"
 #include "host/terminal/cursor_moves.h"
+#include "host/terminal/hidden_rows.h"
 #include "host/terminal/left_rows.h"
 #include "host/text/glyphs.h"
 #include "pc/bios/video.h"
@@ -94,6 +95,7 @@ class Painter : public pc::bios::VideoWatcher {
   RowCells VideoRow(const pc::bios::Video& video, int row);
   RowCells LeftRow(size_t index);
   void KeepRow(const pc::bios::Video& video, int row);
+  void KeepUnshownRows(const pc::bios::Video& video, int below);
   void PushLeftRows(std::string& out);
   void ScrollTerminal(int count, std::string& out);
   void EraseTerminal(std::string& out);
@@ -153,6 +155,9 @@ class Painter : public pc::bios::VideoWatcher {
   int blankFrom_ = 0;
   Shown blankBottom_;
   LeftRows left_{kScrollbackRowsPerFrame};
+  HiddenRows hidden_;
+  // The hidden rows are taken as shown again at the next look, after a resize.
+  bool hiddenReset_ = true;
   bool eraseTerminal_ = false;
   bool eraseStart_ = false;
   bool defaultColours_ = false;
