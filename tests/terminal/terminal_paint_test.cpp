@@ -81,44 +81,37 @@ TEST_F(TerminalPaint, ScrollbackHoldsEveryRowOfAFastScroll) {
   EXPECT_EQ(GlyphsBetween(history, "$ vuepage", "status="), Numbers(1, 100));
 }
 
-// Each page's clear first sends it into the scrollback, so all three pages are there.
-TEST_F(TerminalPaint, ScrollbackHoldsEveryPage) {
-  folder_.Write("art.ans", ColouredLines(60));
-  Show("art.ans");
-  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
-  tmux_.Press("Space");
-  ASSERT_TRUE(tmux_.WaitForText("Line 44"));
-  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
-  tmux_.Press("Space");
-  ASSERT_TRUE(tmux_.WaitForText("status=0"));
+// Runs `command` over 60 lines, three pages answered with Space, and checks that the
+// scrollback holds every line once, in order.
+void PageThroughSixtyLines(TmuxTerminal& tmux, const TemporaryFolder& folder,
+                           const std::string& command) {
+  folder.Write("art.ans", ColouredLines(60));
+  tmux.Run(command + " art.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux.WaitForText(kPrompt));
+  tmux.Press("Space");
+  ASSERT_TRUE(tmux.WaitForText("Line 44"));
+  ASSERT_TRUE(tmux.WaitForText(kPrompt));
+  tmux.Press("Space");
+  ASSERT_TRUE(tmux.WaitForText("status=0"));
   std::vector<std::string> expected;
   for (int line = 1; line <= 60; ++line) {
     char text[8];
     std::snprintf(text, sizeof text, "Line %02d", line);
     expected.push_back(text);
   }
-  EXPECT_EQ(RowsStartingWith(tmux_.History(), "Line "), expected);
+  EXPECT_EQ(RowsStartingWith(tmux.History(), "Line "), expected);
+}
+
+// Each page's clear first sends it into the scrollback, so all three pages are there.
+TEST_F(TerminalPaint, ScrollbackHoldsEveryPage) {
+  PageThroughSixtyLines(tmux_, folder_, "vuepage");
 }
 
 // On a terminal shorter than the PC its top rows cannot be shown; what a page writes there
 // still reaches the scrollback, in order, before the next page's clear.
 TEST_F(TerminalPaint, ScrollbackHoldsThePagesOfAPcTallerThanTheTerminal) {
   tmux_.Resize(80, 15);
-  folder_.Write("art.ans", ColouredLines(60));
-  tmux_.Run("vuepage-pc --rows 25 art.ans" + std::string(kPrintStatus));
-  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
-  tmux_.Press("Space");
-  ASSERT_TRUE(tmux_.WaitForText("Line 44"));
-  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
-  tmux_.Press("Space");
-  ASSERT_TRUE(tmux_.WaitForText("status=0"));
-  std::vector<std::string> expected;
-  for (int line = 1; line <= 60; ++line) {
-    char text[8];
-    std::snprintf(text, sizeof text, "Line %02d", line);
-    expected.push_back(text);
-  }
-  EXPECT_EQ(RowsStartingWith(tmux_.History(), "Line "), expected);
+  PageThroughSixtyLines(tmux_, folder_, "vuepage-pc --rows 25");
 }
 
 // Cells the art skips with a cursor move, and the rows below it, are the PC's black.
