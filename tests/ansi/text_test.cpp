@@ -44,6 +44,15 @@ TEST(Text, BellCallsHookWithoutGlyphOrMove) {
   EXPECT_EQ(screen.Cursor(), (Position{0, 1}));
 }
 
+// Counts the whole-screen scrolls a front end is told of.
+class ScrollCounter : public pc::bios::VideoWatcher {
+ public:
+  void BeforeScroll(const pc::bios::Video&) override { ++scrolls; }
+  void BeforeClear(const pc::bios::Video&) override {}
+  void RowCleared(int) override {}
+  int scrolls = 0;
+};
+
 TEST(Text, ScrollFillsNewBottomRowWithSpacesInAttribute) {
   struct Case {
     const char* name;
@@ -57,8 +66,11 @@ TEST(Text, ScrollFillsNewBottomRowWithSpacesInAttribute) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Screen screen;
+    ScrollCounter counter;
+    screen.video.Watch(&counter);
     screen.Write("top" + Csi("44m") + c.bytes);
-    EXPECT_EQ(screen.video.TakeScrollCount(), 1);
+    screen.video.Watch(nullptr);
+    EXPECT_EQ(counter.scrolls, 1);
     EXPECT_EQ(screen.Cursor(), c.cursor);
     EXPECT_EQ(Uniform(screen.video.Row(24)), (Cell{' ', 0x17}));
     EXPECT_EQ(screen.video.At(23, c.cursor.column == 0 ? 79 : 4), (Cell{'X', 0x17}));

@@ -14,7 +14,7 @@ namespace {
 
 using Apply = void (*)(PcOptions&, std::string_view name, std::string_view value);
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   bool takesValue;
   Apply apply;
@@ -55,59 +55,60 @@ void Snapshot(PcOptions& o, std::string_view name, std::string_view value) {
 }
 
 constexpr std::array kOptions{
-    OptionSpec{"--help", false, [](PcOptions& o, auto, auto) { o.help = true; }},
-    OptionSpec{"-h", false, [](PcOptions& o, auto, auto) { o.help = true; }},
-    OptionSpec{"--keys", true, [](PcOptions& o, auto, auto v) { o.keys = std::string(v); }},
-    OptionSpec{"--type-ahead", true, TypeAhead},
-    OptionSpec{"--ctrl-c-after", true,
-               [](PcOptions& o, auto n, auto v) { o.config.ctrlCAfterOutput = ByteCount(n, v); }},
-    OptionSpec{"--break-after", true, BreakAfter},
-    OptionSpec{"--rows", true,
-               [](PcOptions& o, auto n, auto v) { o.rows = Count(n, v, 1, pc::bios::kMaxRows); }},
-    OptionSpec{
+    OptionEntry{"--help", false, [](PcOptions& o, auto, auto) { o.help = true; }},
+    OptionEntry{"-h", false, [](PcOptions& o, auto, auto) { o.help = true; }},
+    OptionEntry{"--keys", true, [](PcOptions& o, auto, auto v) { o.keys = std::string(v); }},
+    OptionEntry{"--type-ahead", true, TypeAhead},
+    OptionEntry{"--ctrl-c-after", true,
+                [](PcOptions& o, auto n, auto v) { o.config.ctrlCAfterOutput = ByteCount(n, v); }},
+    OptionEntry{"--break-after", true, BreakAfter},
+    OptionEntry{"--rows", true,
+                [](PcOptions& o, auto n, auto v) { o.rows = Count(n, v, 1, pc::bios::kMaxRows); }},
+    OptionEntry{
         "--columns", true,
         [](PcOptions& o, auto n, auto v) { o.columns = Count(n, v, 1, pc::bios::kMaxColumns); }},
-    OptionSpec{"--mode", true,
-               [](PcOptions& o, auto n, auto v) {
-                 o.config.videoMode = VideoMode(n, v);
-                 o.videoModeGiven = true;
-               }},
-    OptionSpec{"--no-ansi", false, [](PcOptions& o, auto, auto) { o.config.ansiDriver = false; }},
-    OptionSpec{"--lf-as-crlf", false, [](PcOptions& o, auto, auto) { o.config.lfAsCrLf = true; }},
-    OptionSpec{"--bright-backgrounds", false,
-               [](PcOptions& o, auto, auto) { o.brightBackgrounds = true; }},
-    OptionSpec{"--bps", true,
-               [](PcOptions& o, auto n, auto v) {
-                 o.bitsPerSecond = static_cast<uint32_t>(Count(n, v, 0, 1'000'000'000));
-               }},
-    OptionSpec{"--start-screen", true,
-               [](PcOptions& o, auto, auto v) { o.startScreen = std::string(v); }},
-    OptionSpec{"--cursor", true,
-               [](PcOptions& o, auto n, auto v) { o.cursor = CursorPlace(n, v); }},
-    OptionSpec{"--stdout", true,
-               [](PcOptions& o, auto n, auto v) { o.stdoutFile = NonEmpty(n, v, "a file name"); }},
-    OptionSpec{"--snapshot", true, Snapshot},
-    OptionSpec{"--out", true,
-               [](PcOptions& o, auto n, auto v) { o.outFolder = NonEmpty(n, v, "a folder"); }},
-    OptionSpec{"--cell-width", true, CellWidth},
-    OptionSpec{"--font", true,
-               [](PcOptions& o, auto n, auto v) { o.font = NonEmpty(n, v, "a font file"); }},
-    OptionSpec{"--sauce", false, [](PcOptions& o, auto, auto) { o.sauce = true; }},
-    OptionSpec{"--sauce-info", true,
-               [](PcOptions& o, auto n, auto v) { o.sauceInfo = NonEmpty(n, v, "a file name"); }},
-    OptionSpec{"--fail-open", true,
-               [](PcOptions& o, auto n, auto v) { o.config.faults.openAt = Ordinal(n, v); }},
-    OptionSpec{"--fail-read", true,
-               [](PcOptions& o, auto n, auto v) { o.config.faults.readAt = Ordinal(n, v); }},
-    OptionSpec{"--fail-write", true,
-               [](PcOptions& o, auto n, auto v) { o.config.faults.outputWriteAt = Ordinal(n, v); }},
-    OptionSpec{"--files", true,
-               [](PcOptions& o, auto, auto v) { o.config.filesFolder = std::string(v); }},
+    OptionEntry{"--mode", true,
+                [](PcOptions& o, auto n, auto v) {
+                  o.config.videoMode = VideoMode(n, v);
+                  o.videoModeGiven = true;
+                }},
+    OptionEntry{"--no-ansi", false, [](PcOptions& o, auto, auto) { o.config.ansiDriver = false; }},
+    OptionEntry{"--lf-as-crlf", false, [](PcOptions& o, auto, auto) { o.config.lfAsCrLf = true; }},
+    OptionEntry{"--bright-backgrounds", false,
+                [](PcOptions& o, auto, auto) { o.brightBackgrounds = true; }},
+    OptionEntry{"--bps", true,
+                [](PcOptions& o, auto n, auto v) {
+                  o.bitsPerSecond = static_cast<uint32_t>(Count(n, v, 0, 1'000'000'000));
+                }},
+    OptionEntry{"--start-screen", true,
+                [](PcOptions& o, auto, auto v) { o.startScreen = std::string(v); }},
+    OptionEntry{"--cursor", true,
+                [](PcOptions& o, auto n, auto v) { o.cursor = CursorPlace(n, v); }},
+    OptionEntry{"--stdout", true,
+                [](PcOptions& o, auto n, auto v) { o.stdoutFile = NonEmpty(n, v, "a file name"); }},
+    OptionEntry{"--snapshot", true, Snapshot},
+    OptionEntry{"--out", true,
+                [](PcOptions& o, auto n, auto v) { o.outFolder = NonEmpty(n, v, "a folder"); }},
+    OptionEntry{"--cell-width", true, CellWidth},
+    OptionEntry{"--font", true,
+                [](PcOptions& o, auto n, auto v) { o.font = NonEmpty(n, v, "a font file"); }},
+    OptionEntry{"--sauce", false, [](PcOptions& o, auto, auto) { o.sauce = true; }},
+    OptionEntry{"--sauce-info", true,
+                [](PcOptions& o, auto n, auto v) { o.sauceInfo = NonEmpty(n, v, "a file name"); }},
+    OptionEntry{"--fail-open", true,
+                [](PcOptions& o, auto n, auto v) { o.config.faults.openAt = Ordinal(n, v); }},
+    OptionEntry{"--fail-read", true,
+                [](PcOptions& o, auto n, auto v) { o.config.faults.readAt = Ordinal(n, v); }},
+    OptionEntry{
+        "--fail-write", true,
+        [](PcOptions& o, auto n, auto v) { o.config.faults.outputWriteAt = Ordinal(n, v); }},
+    OptionEntry{"--files", true,
+                [](PcOptions& o, auto, auto v) { o.config.filesFolder = std::string(v); }},
 };
 
-const OptionSpec& Find(std::string_view name, std::string_view arg) {
+const OptionEntry& Find(std::string_view name, std::string_view arg) {
   auto found = std::find_if(kOptions.begin(), kOptions.end(),
-                            [&](const OptionSpec& spec) { return spec.name == name; });
+                            [&](const OptionEntry& each) { return each.name == name; });
   if (found == kOptions.end()) {
     throw UsageError{"unknown option '" + std::string(arg) +
                      "' (a DOS argument that starts with - goes after --)"};
@@ -130,9 +131,9 @@ size_t ParseOptions(std::span<const std::string> args, PcOptions& options) {
       name = arg.substr(0, equals);
       inlineValue = arg.substr(equals + 1);
     }
-    const OptionSpec& spec = Find(name, arg);
+    const OptionEntry& entry = Find(name, arg);
     std::string_view value;
-    if (!spec.takesValue) {
+    if (!entry.takesValue) {
       if (inlineValue) throw UsageError{std::string(name) + " takes no value"};
     } else if (inlineValue) {
       value = *inlineValue;
@@ -141,7 +142,7 @@ size_t ParseOptions(std::span<const std::string> args, PcOptions& options) {
     } else {
       throw UsageError{std::string(name) + " needs a value"};
     }
-    spec.apply(options, name, value);
+    entry.apply(options, name, value);
   }
   return i;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 namespace pc::bios {
@@ -45,8 +44,7 @@ Video::Video(const Video& other)
       cursorRowStart_(other.cursorRowStart_),
       cells_(other.cells_.size()),
       written_(other.written_),
-      runStart_(other.runStart_),
-      scrollCount_(other.scrollCount_) {
+      runStart_(other.runStart_) {
   std::copy(other.cells_.begin(), other.cells_.end(), cells_.begin());
 }
 
@@ -145,12 +143,6 @@ void Video::ScrollUp(Cell fill) {
   FillCells(std::span<Cell>(cells_).last(static_cast<size_t>(width)), fill);
   std::rotate(written_.begin(), written_.begin() + 1, written_.end());
   written_.back().assign(1, Span{0, static_cast<uint8_t>(Columns())});
-  // Saturates, so that an endless run whose count nobody takes cannot overflow it.
-  if (scrollCount_ < std::numeric_limits<int>::max()) ++scrollCount_;
-}
-
-int Video::TakeScrollCount() {
-  return std::exchange(scrollCount_, 0);
 }
 
 void Video::ForgetWrites() {

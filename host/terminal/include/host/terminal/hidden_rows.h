@@ -14,7 +14,6 @@ class HiddenRows {
  public:
   // The first `count` rows are hidden, and their cells as they stand count as shown.
   void Reset(const pc::bios::Video& video, int count);
-  int Count() const { return count_; }
   // The hidden rows above `below` that changed since they were last seen and hold more than
   // blanks, top first; from now on they count as shown.
   std::span<const int> TakeUnshown(const pc::bios::Video& video, int below);

@@ -100,9 +100,6 @@ class Video {
 
   // Moves every row up one; the new bottom row is filled with the given cell.
   void ScrollUp(Cell fill);
-  // How many whole-screen scrolls happened since the count was last taken; a front end
-  // uses it to scroll its own screen instead of repainting.
-  int TakeScrollCount();
   // One watcher at a time, or none; it must outlive the screen or be taken away first.
   void Watch(VideoWatcher* watcher) { watcher_ = watcher; }
 
@@ -140,7 +137,6 @@ class Video {
   std::vector<std::vector<Span>> written_;
   // The open span runs from here to the cursor on the cursor's row.
   uint8_t runStart_ = 0;
-  int scrollCount_ = 0;
   VideoWatcher* watcher_ = nullptr;
 };
 
