@@ -168,6 +168,8 @@ struct CommandLineCase {
   int status;
   std::string out;  // the start of standard output
   std::string err;
+  // Standard output is a device that is always full, so that no write succeeds.
+  bool fullOutput = false;
 };
 
 class CommandLineWithoutTerminal : public ::testing::TestWithParam<CommandLineCase> {};
@@ -183,7 +185,7 @@ TEST_P(CommandLineWithoutTerminal, AnswersOnItsOwn) {
     setsid();
     int nothing = open("/dev/null", O_RDWR);
     dup2(nothing, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
+    dup2(c.fullOutput ? open("/dev/full", O_WRONLY) : out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     _exit(ExecVuepage(c.arguments, {{"VUEPAGE", c.vuepageSetting}})());
   }
@@ -213,6 +215,20 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"Help", {"--help"}, "", 0, "Usage: vuepage FILE\n", ""},
         CommandLineCase{"HelpDespiteABadSetting", {"--help"}, "--rows x", 0, "Usage: vuepage", ""},
         CommandLineCase{"Version", {"--version"}, "", 0, "vuepage 0.1", ""},
+        CommandLineCase{"HelpToAFullDevice",
+                        {"--help"},
+                        "",
+                        74,
+                        "",
+                        "vuepage: cannot write to standard output: No space left on device\n",
+                        true},
+        CommandLineCase{"VersionToAFullDevice",
+                        {"--version"},
+                        "",
+                        74,
+                        "",
+                        "vuepage: cannot write to standard output: No space left on device\n",
+                        true},
         CommandLineCase{"HelpWithMoreGoesToTheProgram",
                         {"--help", "ART.ANS"},
                         "",
@@ -226,33 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "",
                         "vuepage: VUEPAGE: --rows takes a number from 1 to 255, not 'x'\n"}),
     [](const auto& test) { return test.param.name; });
-
-// A help or version that cannot be written is a failure, said on standard error.
-TEST(CommandLineWithoutTerminal, OwnTextToAFullDeviceFails) {
-  for (const char* argument : {"--help", "--version"}) {
-    SCOPED_TRACE(argument);
-    int err[2];
-    ASSERT_EQ(pipe(err), 0);
-    pid_t child = fork();
-    if (child == 0) {
-      int full = open("/dev/full", O_WRONLY);
-      dup2(full, STDOUT_FILENO);
-      dup2(err[1], STDERR_FILENO);
-      _exit(ExecVuepage({argument}, {})());
-    }
-    close(err[1]);
-    std::string errors;
-    char buffer[512];
-    for (ssize_t count; (count = read(err[0], buffer, sizeof buffer)) > 0;) {
-      errors.append(buffer, static_cast<size_t>(count));
-    }
-    close(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 74);
-    EXPECT_EQ(errors, "vuepage: cannot write to standard output: No space left on device\n");
-  }
-}
 
 }  // namespace
 }  // namespace host::terminal::testing
