@@ -3,12 +3,10 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/host_names.h"
 #include "pc/machine/machine.h"
+#include "pc/runtime/files.h"
 
 namespace pc::machine {
 namespace {
-
-// The longest file name the program keeps; it refuses longer ones.
-constexpr size_t kLongestName = 79;
 
 // As the runtime splits the command tail: every byte up to the blank is part of a word.
 std::string FirstWord(const std::string& tail) {
@@ -28,7 +26,7 @@ std::string FirstWord(const std::string& tail) {
 
 std::optional<std::filesystem::path> FirstArgumentFile(const MachineConfig& config) {
   const std::string name = FirstWord(dos::BuildCommandTail(config.arguments));
-  if (name.empty() || name.size() > kLongestName) return std::nullopt;
+  if (name.empty() || name.size() > runtime::kMaxFileName) return std::nullopt;
   const dos::ResolvedName resolved = dos::ResolveName(config.filesFolder, name);
   if (!resolved.ok || resolved.device != dos::DeviceName::None) return std::nullopt;
   return resolved.path;
