@@ -175,6 +175,7 @@ void Dos::CloseAllHandles() {
   auto psp = memory_.Span(pspSegment_, 0, 0x100);
   std::fill(psp.begin() + kPspJft, psp.begin() + kPspJft + kHandles, kFreeHandle);
   openFiles_.clear();
+  parkedFile_.reset();
   standardOutput_ = nullptr;
   consoleDriver_ = nullptr;
 }

@@ -121,6 +121,8 @@ class Dos {
   // Opens through the resolving walk: a device, or the host file the walk finds.
   ServiceResult OpenResolved(OpenFile& file, const std::string& name, AccessCode access);
   ServiceResult Close(uint16_t handle);
+  void Park(OpenFile& file);
+  std::unique_ptr<HostFile> TakeParked(const std::string& name, uint8_t accessCode);
   ServiceResult Read(uint16_t handle, std::span<uint8_t> into);
   HostIo ReadHost(OpenFile& file, std::span<uint8_t> into);
   ServiceResult Write(uint16_t handle, std::span<const uint8_t> bytes);
@@ -163,6 +165,11 @@ class Dos {
   DosSetup setup_;
   uint16_t pspSegment_ = 0;
   std::vector<std::unique_ptr<OpenFile>> openFiles_;
+  // The host file of the last close, when it was untouched, with the name it was opened by:
+  // a program that checks a file by opening and closing it, then opens it again, costs the
+  // host one open. Only the open that follows the close may take it; any other drops it.
+  std::unique_ptr<HostFile> parkedFile_;
+  std::string parkedName_;
   std::function<void()> readWaitHook_;
   std::function<uint64_t(uint64_t)> outputWatch_;
   // The watch is due at request watchAt_ (the last count there is, when none is set), and
