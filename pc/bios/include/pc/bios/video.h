@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -77,8 +78,12 @@ class Video {
   void SetCursor(int row, int column);
   // Writes the cell at the cursor and moves the cursor one column right, for a writer that
   // has checked the column is not the last.
+  // The cell goes as one word made in a register: stored field by field, or as a Cell, the
+  // compiler builds it in a register it must save and restore around every glyph.
   void PutAtCursorAndStep(Cell cell) {
-    cells_[cursorRowStart_ + bda_.cursorColumn] = cell;
+    auto word = static_cast<uint16_t>(cell.character | unsigned{cell.attribute} << 8);
+    std::memcpy(static_cast<void*>(&cells_[cursorRowStart_ + bda_.cursorColumn]), &word,
+                sizeof word);
     ++bda_.cursorColumn;
   }
   bool CursorBeforeLastColumn() const { return bda_.cursorColumn < lastColumn_; }
