@@ -74,7 +74,7 @@ void Dos::DisplayOutput(Registers& regs) {
     DisplayOutputAttended(regs);
     return;
   }
-  PutDisplayByte(Low(regs.dx));
+  PutDisplayByte(LowByteOf(regs.dx));
 }
 
 // The watch runs as the request that reaches its count begins, ahead of the byte's output.
@@ -92,7 +92,7 @@ void Dos::DisplayOutputAttended(Registers& regs) {
   } else {
     ScheduleAttention(now);
   }
-  PutDisplayByte(Low(regs.dx));
+  PutDisplayByte(LowByteOf(regs.dx));
 }
 
 void Dos::PutDisplayByte(uint8_t byte) {
