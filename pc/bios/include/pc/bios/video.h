@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "pc/bios/damage_record.h"
+
 namespace pc::bios {
 
 struct Cell {
@@ -28,13 +30,6 @@ constexpr int kMaxColumns = 255;
 constexpr int kMaxRows = 255;
 
 bool IsTextMode(uint8_t mode);
-
-// The columns [begin, end) of one row.
-struct Span {
-  uint8_t begin = 0;
-  uint8_t end = 0;
-  friend bool operator==(const Span&, const Span&) = default;
-};
 
 class Video;
 
