@@ -52,7 +52,8 @@ bool Program::ViewEnded() {
   }
   runtime_.Close(viewFile);
   crt_.TextColor(pc::crt::kLightGray);
-  runtime_.Halt(kExitNormal);
+  // The main block's end ends the program with exit code 0, as a Halt(0) would, in the frame
+  // that catches the other ends, so nothing is unwound.
 }
 
 // A file's characters go to DOS, one request each, so that an ANSI driver on the console

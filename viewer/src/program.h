@@ -14,12 +14,12 @@ class Program {
  public:
   Program(pc::runtime::Runtime& runtime, pc::crt::Crt& crt) : runtime_(runtime), crt_(crt) {}
 
-  [[noreturn]] void Run();
+  void Run();
 
  private:
   void ReadCommandLine();
   void WriteMessage(std::string_view text);
-  [[noreturn]] void ShowFile();
+  void ShowFile();
   void PutFileChar(pc::runtime::Runtime& runtime, uint8_t ch);
   void PausePage();
   bool ViewEnded();

@@ -174,6 +174,8 @@ ServiceResult Dos::FailHostIo(const HostIo& io, bool writing) {
 
 void Dos::Terminate(Registers& regs) {
   CloseAllHandles();
+  exitCode_ = Low(regs.ax);
+  if (returnAtEnd_) return;
   throw ProcessEnded{Low(regs.ax)};
 }
 

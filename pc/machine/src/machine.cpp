@@ -168,12 +168,16 @@ struct Ending {
 // Runs the program until it ends, however that comes about. Kept out of the machine's run,
 // so that the frame that catches the program's end has few call sites for the unwinder to
 // search.
-[[gnu::noinline]] Ending RunToEnd(const Program& program, runtime::Runtime& runtime,
-                                  crt::Crt& crt) {
+[[gnu::noinline]] Ending RunToEnd(const Program& program, runtime::Runtime& runtime, crt::Crt& crt,
+                                  dos::Dos& dos) {
   Ending ending;
   try {
     program(runtime, crt);
-    runtime.Halt(0);
+    // The main block has returned: the program ends in this frame, so DOS may return from
+    // function 4Ch, and the commonest end unwinds nothing.
+    dos.ReturnAtProcessEnd();
+    runtime.End(0);
+    ending.exitCode = dos.ExitCode().value_or(0);
   } catch (const dos::ProcessEnded& ended) {
     ending.exitCode = ended.exitCode;
   } catch (const KeysExhausted&) {
@@ -253,7 +257,7 @@ Outcome Machine::Run(const Program& program, Host* host) {
   p.dos->CreateProcess(kPspSegment, p.config.arguments);
   p.interrupts.Mark();
 
-  const Ending ending = RunToEnd(program, *p.runtime, *p.crt);
+  const Ending ending = RunToEnd(program, *p.runtime, *p.crt, *p.dos);
   p.dos->FlushStandardOutput();
   // Made whole here, so that its screen is a copy of the PC's and never a blank one first.
   return Outcome{

@@ -24,7 +24,8 @@ class AnsiDriver;
 
 namespace pc::dos {
 
-// Thrown by function 4Ch: the process has ended and DOS has closed its files.
+// Thrown by function 4Ch, unless asked to return: the process has ended and DOS has closed
+// its files.
 struct ProcessEnded {
   int exitCode;
 };
@@ -98,6 +99,10 @@ class Dos {
   void CloseAllHandles();
   // The first read of the run that the host failed, if any.
   const std::optional<ReadFailure>& FirstReadFailure() const { return readFailure_; }
+  // From now on function 4Ch ends the process and returns, for a caller in the frame that
+  // would catch the end, which then has nothing to unwind; the exit code is kept.
+  void ReturnAtProcessEnd() { returnAtEnd_ = true; }
+  std::optional<int> ExitCode() const { return exitCode_; }
 
  private:
   using Handler = void (Dos::*)(Registers&);
@@ -194,6 +199,8 @@ class Dos {
   std::string consoleLine_;
   size_t consoleLinePos_ = 0;
   std::optional<ReadFailure> readFailure_;
+  bool returnAtEnd_ = false;
+  std::optional<int> exitCode_;
 };
 
 }  // namespace pc::dos

@@ -69,11 +69,16 @@ class Runtime {
   // return out of line otherwise), so that the exception that ends the program
   // has no frame of it to unwind.
   [[noreturn, gnu::always_inline]] void Halt(int exitCode) {
+    End(exitCode);
+    EndPastDos(exitCode);
+  }
+  // Halt's work, through DOS's function 4Ch, for the one caller whose DOS returns from it:
+  // the main block's end.
+  [[gnu::always_inline]] void End(int exitCode) {
     Finish();
     dos::Registers regs;
     regs.ax = static_cast<uint16_t>(0x4C00 | (exitCode & 0xFF));
     Intr(0x21, regs);
-    EndPastDos(exitCode);
   }
 
   void Intr(uint8_t number, dos::Registers& regs) { interrupts_.Call(number, regs); }
