@@ -62,7 +62,8 @@ struct Machine::Parts {
       : config(std::move(machineConfig)), video(config.columns, config.rows, config.videoMode) {
     if (config.ansiDriver) driver = std::make_unique<ansi::AnsiDriver>(video);
     dos::DosSetup setup;
-    setup.filesFolder = config.filesFolder;
+    // Nothing asks the machine's copy after this; a path's copy parses it again.
+    setup.filesFolder = std::move(config.filesFolder);
     if (auto redirected = MakeSink(config.standardOutput, memorySink)) {
       setup.standardOutput = FailingAt(config.faults.outputWriteAt, std::move(redirected));
     } else if (config.faults.outputWriteAt) {
