@@ -11,8 +11,9 @@ bool IsTextMode(uint8_t mode) {
 }
 
 namespace {
-// The buffer a scrolling screen slides down, in screens: the window goes back to the start
-// once every three screens' worth of scrolls, and the largest screen's buffer is 508 KiB.
+// The cell buffer a scrolling screen slides down, in screens: the window goes back to the
+// start once every three screens' worth of scrolls, and the largest screen's buffer is
+// 508 KiB.
 constexpr size_t kScreensHeld = 4;
 
 int ColumnsForMode(uint8_t mode, int configured) {
@@ -47,8 +48,9 @@ Video::Video(const Video& other)
       lastColumn_(other.lastColumn_),
       cursorRowStart_(other.cursorRowStart_ - other.base_),
       cells_(other.ScreenCells()),
-      written_(other.written_),
-      topRecord_(other.topRecord_),
+      written_(
+          other.written_.begin() + static_cast<std::ptrdiff_t>(other.topRecord_),
+          other.written_.begin() + static_cast<std::ptrdiff_t>(other.topRecord_) + other.Rows()),
       runStart_(other.runStart_) {
   std::span<const Cell> shown = other.Cells();
   std::copy(shown.begin(), shown.end(), cells_.begin());
@@ -111,7 +113,7 @@ void Video::MarkWritten(int row, Span span) {
 
 void Video::MarkAllWritten() {
   Span whole{0, static_cast<uint8_t>(Columns())};
-  for (auto& spans : written_) spans.assign(1, whole);
+  for (auto& spans : ShownRecords()) spans.assign(1, whole);
 }
 
 bool Video::Written(int row, int column) const {
@@ -145,34 +147,54 @@ void Video::FillRow(int row, int fromColumn, Cell cell) {
 void Video::ScrollUp(Cell fill) {
   if (watcher_) watcher_->BeforeScroll(*this);
   CloseRun();
-  MakeRoomForScroll();
-  const auto width = static_cast<size_t>(Columns());
-  base_ += width;
-  cursorRowStart_ += width;
-  FillCells(std::span<Cell>(cells_).subspan(base_ + ScreenCells() - width, width), fill);
-  // The top row's record becomes the new bottom row's, its storage kept.
-  written_[topRecord_].assign(1, Span{0, static_cast<uint8_t>(Columns())});
-  topRecord_ = RecordIndex(1);
+  MoveCellsOn(fill);
+  MoveRecordsOn();
 }
 
-// Makes sure the window can move down one row: the buffer takes its whole size at the first
-// scroll, and when the window reaches the buffer's end it goes back to the start.
-void Video::MakeRoomForScroll() {
+// Moves the window down one row and fills the new bottom row. The buffer takes its whole
+// size at the first scroll, and when the window reaches its end it goes back to the start.
+void Video::MoveCellsOn(Cell fill) {
   const size_t screen = ScreenCells();
-  const size_t needed = base_ + screen + static_cast<size_t>(Columns());
-  if (needed <= cells_.size()) return;
-  if (cells_.size() < kScreensHeld * screen) cells_.resize(kScreensHeld * screen);
-  if (needed <= cells_.size()) return;
-  // The window starts past the buffer's start here, so a forward copy is sound even where
-  // the two overlap.
-  auto shown = cells_.begin() + static_cast<std::ptrdiff_t>(base_);
-  std::copy(shown, shown + static_cast<std::ptrdiff_t>(screen), cells_.begin());
-  cursorRowStart_ -= base_;
-  base_ = 0;
+  const auto width = static_cast<size_t>(Columns());
+  if (base_ + screen + width > cells_.size()) {
+    if (cells_.size() < kScreensHeld * screen) {
+      cells_.resize(kScreensHeld * screen);
+    } else {
+      // The window starts past the buffer's start here, so a forward copy is sound even
+      // where the two overlap.
+      auto shown = cells_.begin() + static_cast<std::ptrdiff_t>(base_);
+      std::copy(shown, shown + static_cast<std::ptrdiff_t>(screen), cells_.begin());
+      cursorRowStart_ -= base_;
+      base_ = 0;
+    }
+  }
+  base_ += width;
+  cursorRowStart_ += width;
+  // One row is short enough that a plain loop, which the compiler makes wide, beats the
+  // doubling copies' calls.
+  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(base_ + screen - width), width, fill);
+}
+
+// Moves the record's window down one row, the record past it becoming the new bottom row's.
+// The list takes its second screen at the first scroll; when the window reaches its end the
+// two halves change places, so that every record keeps its storage for later rows.
+void Video::MoveRecordsOn() {
+  const auto rows = static_cast<size_t>(Rows());
+  if (topRecord_ + rows == written_.size()) {
+    if (written_.size() < 2 * rows) {
+      written_.resize(2 * rows);
+    } else {
+      std::swap_ranges(written_.begin() + static_cast<std::ptrdiff_t>(rows), written_.end(),
+                       written_.begin());
+      topRecord_ = 0;
+    }
+  }
+  written_[topRecord_ + rows].assign(1, Span{0, static_cast<uint8_t>(Columns())});
+  ++topRecord_;
 }
 
 void Video::ForgetWrites() {
-  for (auto& spans : written_) spans.clear();
+  for (auto& spans : ShownRecords()) spans.clear();
   runStart_ = bda_.cursorColumn;
 }
 

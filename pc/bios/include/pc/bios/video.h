@@ -54,14 +54,15 @@ class VideoWatcher {
 // that a front end that cannot read its own screen knows which cells the program wrote.
 // A run of glyphs written at the cursor, each stepping it right, is one open span that
 // closes when the cursor moves otherwise, so that the glyph path stores only the cell.
-// The screen is a window sliding down a buffer of a few screens, and the damage record a
-// ring of rows, so that a scroll moves no row but the one it fills.
+// The screen is a window sliding down a buffer of a few screens, and its damage record a
+// window down a list of two screens' rows, so that a scroll moves no row but the one it
+// fills.
 class Video {
  public:
   Video(int columns, int rows, uint8_t mode);
   // A copy copies the shown cells as one block; copying them one by one, as a vector of a
   // type with default values would, costs a machine's start more than its screen is worth.
-  // It holds one screen, and takes the rest of the buffer at its first scroll.
+  // It holds one screen, and takes the rest of its buffers at its first scroll.
   Video(const Video& other);
   Video& operator=(const Video&) = default;
   Video(Video&&) = default;
@@ -124,14 +125,15 @@ class Video {
   size_t Index(int row, int column) const {
     return base_ + static_cast<size_t>(row) * bda_.columns + static_cast<size_t>(column);
   }
-  // The damage record of a screen row: the ring starts at the top row's record.
-  std::vector<Span>& RowSpans(int row) { return written_[RecordIndex(row)]; }
-  const std::vector<Span>& RowSpans(int row) const { return written_[RecordIndex(row)]; }
-  size_t RecordIndex(int row) const {
-    size_t index = topRecord_ + static_cast<size_t>(row);
-    return index < written_.size() ? index : index - written_.size();
+  std::vector<Span>& RowSpans(int row) { return written_[topRecord_ + static_cast<size_t>(row)]; }
+  const std::vector<Span>& RowSpans(int row) const {
+    return written_[topRecord_ + static_cast<size_t>(row)];
   }
-  void MakeRoomForScroll();
+  std::span<std::vector<Span>> ShownRecords() {
+    return std::span<std::vector<Span>>(written_).subspan(topRecord_, static_cast<size_t>(Rows()));
+  }
+  void MoveCellsOn(Cell fill);
+  void MoveRecordsOn();
   void AdvanceRowTeletype();
   // Every cursor move other than PutAtCursorAndStep goes through here: it closes the open
   // span where the cursor stands and opens an empty one at the new place.
@@ -150,8 +152,8 @@ class Video {
   // The shown screen is the cells [base_, base_ + ScreenCells()).
   std::vector<Cell> cells_;
   size_t base_ = 0;
-  // For each row its written spans, sorted, apart and not touching; the top row's are at
-  // topRecord_, the rows below follow round the ring.
+  // For each row its written spans, sorted, apart and not touching: the screen's rows are
+  // the records [topRecord_, topRecord_ + Rows()).
   std::vector<std::vector<Span>> written_;
   size_t topRecord_ = 0;
   // The open span runs from here to the cursor on the cursor's row.
