@@ -205,7 +205,7 @@ Row Measure(const WorkFolder& work, const fs::path& file, std::string label, dou
   row.bytes = bench::ShownBytes(file);
   // The program opens the file by the same path as libvterm's side where its name can be
   // the argument, so that neither pays for a symbolic link the other does not follow.
-  fs::path folder = fs::absolute(file).parent_path();
+  fs::path folder = fs::absolute(file).lexically_normal().parent_path();
   std::string name = file.filename().string();
   if (!WholeArgument(name)) {
     folder = work.Path();

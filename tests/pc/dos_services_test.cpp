@@ -253,6 +253,55 @@ TEST(DosServices, HandlesRunOutAtTwentyAndComeBackOnClose) {
   EXPECT_EQ(pc.Open("art.ans", 0).ax, handles[3]);
 }
 
+// A close of a file that gave nothing keeps its host descriptor for the open that follows;
+// every later open must still find the file its name leads to, from its first byte.
+TEST(DosServices, AnOpenAfterACloseReadsTheNamedFileFromItsStart) {
+  struct Step {
+    char what;  // 'o' open, 'c' close the last handle, 'r' read a byte from it
+    std::string name;
+    uint8_t access = 0;
+  };
+  struct Case {
+    std::string label;
+    std::vector<Step> steps;
+    std::string lastOpen;
+    std::string expected;
+  };
+  const std::string a = "first file";
+  const std::string b = "second file";
+  const std::vector<Case> cases = {
+      {"reopened", {{'o', "a.txt"}, {'c', ""}}, "a.txt", a},
+      {"reopened_after_a_read", {{'o', "a.txt"}, {'r', ""}, {'c', ""}}, "a.txt", a},
+      {"other_name_after", {{'o', "b.txt"}, {'c', ""}}, "a.txt", a},
+      {"other_name_between", {{'o', "a.txt"}, {'c', ""}, {'o', "b.txt"}}, "a.txt", a},
+      {"name_in_other_case", {{'o', "a.txt"}, {'c', ""}}, "A.TXT", a},
+      {"write_open_between", {{'o', "b.txt"}, {'c', ""}, {'o', "b.txt", 1}, {'c', ""}}, "b.txt", b},
+      {"still_open_twice", {{'o', "a.txt"}, {'o', "a.txt"}, {'c', ""}}, "a.txt", a},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    folder.Write("a.txt", a);
+    folder.Write("b.txt", b);
+    Pc pc(FilesIn(folder));
+    pc.StartProcess();
+    uint16_t handle = 0;
+    for (const Step& step : c.steps) {
+      if (step.what == 'o') {
+        handle = pc.Open(step.name, step.access).ax;
+      } else if (step.what == 'c') {
+        ASSERT_FALSE(Carry(pc.Close(handle)));
+      } else {
+        ASSERT_EQ(pc.Read(handle, 1).ax, 1);
+      }
+    }
+    Registers opened = pc.Open(c.lastOpen, 0);
+    ASSERT_FALSE(Carry(opened));
+    Registers read = pc.Read(opened.ax, 100);
+    EXPECT_EQ(pc.Get(Pc::kScratch, 0x100, read.ax), c.expected);
+  }
+}
+
 TEST(DosServices, TerminateEndsWithTheCodeInAl) {
   Pc pc;
   pc.StartProcess();

@@ -7,7 +7,7 @@ namespace viewer {
 namespace {
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kEscape = 27;
-constexpr uint16_t kDisplayOutput = 0x02;
+constexpr uint8_t kDisplayOutput = 0x02;
 }  // namespace
 
 // The main block and the display loop run in the frame the machine enters, so that the
@@ -66,8 +66,8 @@ void Program::PutFileChar(pc::runtime::Runtime& runtime, uint8_t ch) {
     runtime.Write(runtime.Output(), ch, 0);
     return;
   }
-  regs.ax = kDisplayOutput << 8;
-  regs.dx = ch;
+  pc::dos::SetHigh(regs.ax, kDisplayOutput);
+  pc::dos::SetLow(regs.dx, ch);
   runtime.Intr(0x21, regs);
 }
 

@@ -9,6 +9,7 @@ bool Keyboard::Push(Key key) {
   if (next == head_) return false;
   ring_[tail_] = key;
   tail_ = next;
+  if (arrivalHook_) arrivalHook_();
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "pc/dos/dos.h"
 
+#include <algorithm>
+
 #include "open_file.h"
 #include "pc/ansi/ansi_driver.h"
 
@@ -22,9 +24,14 @@ Dos::Dos(bios::Memory& memory, bios::Video& video, bios::Keyboard& keyboard,
       setup_(std::move(setup)),
       console_(video, driver),
       openCue_(setup_.faults.openAt),
-      readCue_(setup_.faults.readAt) {}
+      readCue_(setup_.faults.readAt) {
+  keyboard_.SetArrivalHook([this] { AttendNextRequest(); });
+  ScheduleAttention(0);
+}
 
-Dos::~Dos() = default;
+Dos::~Dos() {
+  keyboard_.SetArrivalHook(nullptr);
+}
 
 const std::array<Dos::Handler, 256> Dos::kHandlers = [] {
   std::array<Handler, 256> handlers{};
@@ -175,6 +182,7 @@ void Dos::CloseAllHandles() {
   auto psp = memory_.Span(pspSegment_, 0, 0x100);
   std::fill(psp.begin() + kPspJft, psp.begin() + kPspJft + kHandles, kFreeHandle);
   openFiles_.clear();
+  parkedFile_.reset();
   standardOutput_ = nullptr;
   consoleDriver_ = nullptr;
 }
@@ -189,9 +197,22 @@ void Dos::SetOutputWatch(uint64_t at, std::function<uint64_t(uint64_t)> watch) {
 }
 
 void Dos::SetWatchAt(uint64_t at) {
-  uint64_t now = OutputRequests();
   watchAt_ = at == 0 ? UINT64_MAX : at;
-  untilWatch_ = watchAt_ - now;
+  ScheduleAttention(OutputRequests());
+}
+
+// A watch asked for a count already past never runs again.
+void Dos::ScheduleAttention(uint64_t now) {
+  uint64_t at = watchAt_ > now ? watchAt_ : UINT64_MAX;
+  if (!keyboard_.Empty()) at = std::min(at, now + 1);
+  attentionAt_ = at;
+  untilAttention_ = at - now;
+}
+
+void Dos::AttendNextRequest() {
+  uint64_t now = OutputRequests();
+  attentionAt_ = now + 1;
+  untilAttention_ = 1;
 }
 
 }  // namespace pc::dos

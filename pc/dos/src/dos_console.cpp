@@ -70,11 +70,11 @@ void Dos::CallHandler(Registers& regs) {
 // A request with a key in the ring or a watch due takes the out-of-line path; every other
 // one only puts its byte, which is its last act, so it needs no frame of its own.
 void Dos::DisplayOutput(Registers& regs) {
-  if (--untilWatch_ == 0 || !keyboard_.Empty()) [[unlikely]] {
+  if (--untilAttention_ == 0) [[unlikely]] {
     DisplayOutputAttended(regs);
     return;
   }
-  PutDisplayByte(Low(regs.dx));
+  PutDisplayByte(LowByteOf(regs.dx));
 }
 
 // The watch runs as the request that reaches its count begins, ahead of the byte's output.
@@ -83,10 +83,16 @@ void Dos::DisplayOutput(Registers& regs) {
 void Dos::DisplayOutputAttended(Registers& regs) {
   // The request was counted on the way in; it counts after the Ctrl-C check, so a break
   // that ends the program ends it uncounted, and requests of a handler count first.
-  ++untilWatch_;
+  ++untilAttention_;
   if (!keyboard_.Empty()) CheckCtrlC();
-  if (--untilWatch_ == 0) SetWatchAt(outputWatch_(watchAt_));
-  PutDisplayByte(Low(regs.dx));
+  --untilAttention_;
+  uint64_t now = OutputRequests();
+  if (now == watchAt_) {
+    SetWatchAt(outputWatch_(now));
+  } else {
+    ScheduleAttention(now);
+  }
+  PutDisplayByte(LowByteOf(regs.dx));
 }
 
 void Dos::PutDisplayByte(uint8_t byte) {

@@ -45,6 +45,7 @@ void Dos::WriteHandle(Registers& regs) {
 }
 
 ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
+  std::unique_ptr<HostFile> parked = TakeParked(name, accessByte & 0x07);
   bool faultDue = openCue_.Due();
   uint8_t accessCode = accessByte & 0x07;
   if (accessCode > 2) return ServiceResult::Fail(DosError::InvalidAccessCode);
@@ -56,7 +57,8 @@ ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
   auto file = std::make_unique<OpenFile>();
   auto access = static_cast<AccessCode>(accessCode);
   file->kind = OpenFile::Kind::Host;
-  file->host = OpenExact(setup_.filesFolder, name, access, readCue_);
+  file->host = std::move(parked);
+  if (!file->host) file->host = OpenExact(setup_.filesFolder, name, access, readCue_);
   if (!file->host) {
     if (ServiceResult resolved = OpenResolved(*file, name, access); resolved.Failed()) {
       return resolved;
@@ -89,10 +91,30 @@ ServiceResult Dos::Close(uint16_t handle) {
   uint8_t& slot = memory_.At(pspSegment_, static_cast<uint16_t>(kPspJft + handle));
   auto& entry = openFiles_[slot];
   if (entry->kind == OpenFile::Kind::Sink) FlushStandardOutput();
-  if (--entry->handles == 0) entry.reset();
+  if (--entry->handles == 0) {
+    Park(*entry);
+    entry.reset();
+  }
   slot = kFreeHandle;
   if (handle == 1) RefreshStandardOutput();
   return ServiceResult::Ok(0);
+}
+
+void Dos::Park(OpenFile& file) {
+  if (file.kind != OpenFile::Kind::Host || !file.host || !file.host->Untouched()) return;
+  parkedFile_ = std::move(file.host);
+  parkedName_ = file.name;
+}
+
+// Nothing but this open can have changed what the name leads to since the close: DOS here
+// neither creates, deletes nor renames files, and a write through another handle changes the
+// same host file the parked descriptor reads.
+std::unique_ptr<HostFile> Dos::TakeParked(const std::string& name, uint8_t accessCode) {
+  std::unique_ptr<HostFile> parked = std::move(parkedFile_);
+  if (parked && accessCode == static_cast<uint8_t>(AccessCode::Read) && name == parkedName_) {
+    return parked;
+  }
+  return nullptr;
 }
 
 ServiceResult Dos::Read(uint16_t handle, std::span<uint8_t> into) {

@@ -39,6 +39,8 @@ class Keyboard {
   void SetWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
   // Called as interrupt 1Bh when the break key is pressed.
   void SetBreakHook(std::function<void()> hook) { breakHook_ = std::move(hook); }
+  // Called after a key enters the ring.
+  void SetArrivalHook(std::function<void()> hook) { arrivalHook_ = std::move(hook); }
 
  private:
   static constexpr int kSlots = kTypeAheadKeys + 1;
@@ -47,6 +49,7 @@ class Keyboard {
   int tail_ = 0;
   std::function<void()> waitHook_;
   std::function<void()> breakHook_;
+  std::function<void()> arrivalHook_;
 };
 
 }  // namespace pc::bios

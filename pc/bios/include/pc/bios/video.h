@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
+
+#include "pc/bios/damage_record.h"
 
 namespace pc::bios {
 
@@ -27,13 +30,6 @@ constexpr int kMaxColumns = 255;
 constexpr int kMaxRows = 255;
 
 bool IsTextMode(uint8_t mode);
-
-// The columns [begin, end) of one row.
-struct Span {
-  uint8_t begin = 0;
-  uint8_t end = 0;
-  friend bool operator==(const Span&, const Span&) = default;
-};
 
 class Video;
 
@@ -81,8 +77,12 @@ class Video {
   void SetCursor(int row, int column);
   // Writes the cell at the cursor and moves the cursor one column right, for a writer that
   // has checked the column is not the last.
+  // The cell goes as one word made in a register: stored field by field, or as a Cell, the
+  // compiler builds it in a register it must save and restore around every glyph.
   void PutAtCursorAndStep(Cell cell) {
-    cells_[cursorRowStart_ + bda_.cursorColumn] = cell;
+    auto word = static_cast<uint16_t>(cell.character | unsigned{cell.attribute} << 8);
+    std::memcpy(static_cast<void*>(&cells_[cursorRowStart_ + bda_.cursorColumn]), &word,
+                sizeof word);
     ++bda_.cursorColumn;
   }
   bool CursorBeforeLastColumn() const { return bda_.cursorColumn < lastColumn_; }

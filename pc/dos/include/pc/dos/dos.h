@@ -90,7 +90,7 @@ class Dos {
   // The watch runs when the count of display-output requests reaches `at`; it returns the
   // count at which it wants to run next.
   void SetOutputWatch(uint64_t at, std::function<uint64_t(uint64_t)> watch);
-  uint64_t OutputRequests() const { return watchAt_ - untilWatch_; }
+  uint64_t OutputRequests() const { return attentionAt_ - untilAttention_; }
   uint8_t Column() const { return column_; }
   // Hands redirected output to the host now; the machine does so before every key wait.
   void FlushStandardOutput();
@@ -121,6 +121,8 @@ class Dos {
   // Opens through the resolving walk: a device, or the host file the walk finds.
   ServiceResult OpenResolved(OpenFile& file, const std::string& name, AccessCode access);
   ServiceResult Close(uint16_t handle);
+  void Park(OpenFile& file);
+  std::unique_ptr<HostFile> TakeParked(const std::string& name, uint8_t accessCode);
   ServiceResult Read(uint16_t handle, std::span<uint8_t> into);
   HostIo ReadHost(OpenFile& file, std::span<uint8_t> into);
   ServiceResult Write(uint16_t handle, std::span<const uint8_t> bytes);
@@ -137,6 +139,11 @@ class Dos {
   [[gnu::noinline]] void DisplayOutputAttended(Registers& regs);
   // Sets the count of display-output requests at which the watch runs next; 0 is never.
   void SetWatchAt(uint64_t at);
+  // The next request that must look beyond its byte: the watch's, or the very next one
+  // while a key waits in the ring; `now` is the count of requests so far.
+  void ScheduleAttention(uint64_t now);
+  // A key entered the ring: the next request looks for Ctrl-C.
+  void AttendNextRequest();
   [[gnu::always_inline]] inline void PutDisplayByte(uint8_t byte);
   // A CR or a TAB, the bytes of display output that do more than step the column counter.
   void PutMarkedDisplayByte(uint8_t byte);
@@ -163,13 +170,20 @@ class Dos {
   DosSetup setup_;
   uint16_t pspSegment_ = 0;
   std::vector<std::unique_ptr<OpenFile>> openFiles_;
+  // The host file of the last close, when it was untouched, with the name it was opened by:
+  // a program that checks a file by opening and closing it, then opens it again, costs the
+  // host one open. Only the open that follows the close may take it; any other drops it.
+  std::unique_ptr<HostFile> parkedFile_;
+  std::string parkedName_;
   std::function<void()> readWaitHook_;
   std::function<uint64_t(uint64_t)> outputWatch_;
-  // The watch is due at request watchAt_ (the last count there is, when none is set), and
-  // untilWatch_ requests remain until then: one count down per request is the watch's test
-  // and the request count at once.
+  // The watch is due at request watchAt_ (the last count there is, when none is set). The
+  // request at attentionAt_ takes the attended path, and untilAttention_ requests remain
+  // until then: one count down per request is the test for the watch and for a key in the
+  // ring, and the request count, at once.
   uint64_t watchAt_ = UINT64_MAX;
-  uint64_t untilWatch_ = UINT64_MAX;
+  uint64_t attentionAt_ = UINT64_MAX;
+  uint64_t untilAttention_ = UINT64_MAX;
   ConsoleSink console_;
   FaultCue openCue_;
   FaultCue readCue_;

@@ -62,6 +62,9 @@ class HostFile {
   bool CanRead() const { return access_ != AccessCode::Write; }
   // Bytes the host has given so far; every one of them has been handed out or is in the chunk.
   uint64_t BytesRead() const { return bytesRead_; }
+  // A regular file opened for reading that has given no byte yet: opening its name again
+  // would give a file in the same state.
+  bool Untouched() const { return regular_ && access_ == AccessCode::Read && bytesRead_ == 0; }
   bool CanWrite() const { return access_ != AccessCode::Read; }
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace pc::dos {
@@ -25,6 +26,12 @@ constexpr uint8_t High(uint16_t word) {
 }
 constexpr uint8_t Low(uint16_t word) {
   return static_cast<uint8_t>(word & 0xFF);
+}
+// The low byte read alone from where the word is kept: a caller that stored only that byte
+// then has it back at once, where a read of the whole word waits for the store to land.
+inline uint8_t LowByteOf(const uint16_t& word) {
+  static_assert(std::endian::native == std::endian::little);
+  return *reinterpret_cast<const uint8_t*>(&word);
 }
 constexpr void SetHigh(uint16_t& word, uint8_t value) {
   word = static_cast<uint16_t>((word & 0x00FF) | (value << 8));
