@@ -2,9 +2,12 @@
 // set and the teletype that DOS uses when no ANSI driver is loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "pc/bios/keyboard.h"
 #include "pc/bios/video.h"
@@ -170,6 +173,123 @@ TEST(Video, WritesMarkTheirCells) {
       EXPECT_EQ(marks, c.marks[static_cast<size_t>(row)]) << c.name << ", row " << row;
     }
   }
+}
+
+// A plain screen that scrolls by shifting its rows, beside the Video it should match.
+struct ScreenModel {
+  int columns;
+  std::vector<std::vector<Cell>> rows;
+  std::vector<std::string> marks;  // '#' written, '.' not
+  int cursorRow = 0;
+  int cursorColumn = 0;
+
+  ScreenModel(int columnCount, int rowCount)
+      : columns(columnCount),
+        rows(static_cast<size_t>(rowCount), std::vector<Cell>(static_cast<size_t>(columnCount))),
+        marks(static_cast<size_t>(rowCount), std::string(static_cast<size_t>(columnCount), '.')) {}
+  void Put(int row, int column, Cell cell) {
+    rows[static_cast<size_t>(row)][static_cast<size_t>(column)] = cell;
+    marks[static_cast<size_t>(row)][static_cast<size_t>(column)] = '#';
+  }
+  void Scroll(Cell fill) {
+    rows.erase(rows.begin());
+    rows.emplace_back(static_cast<size_t>(columns), fill);
+    marks.erase(marks.begin());
+    marks.emplace_back(static_cast<size_t>(columns), '#');
+  }
+  void Forget() {
+    for (auto& row : marks) row.assign(row.size(), '.');
+  }
+};
+
+// Whether the Video shows what the model holds: its cells as one block and row by row, the
+// damage record and the cursor.
+void ExpectSame(const pc::bios::Video& video, const ScreenModel& model) {
+  std::vector<Cell> block;
+  for (const auto& row : model.rows) block.insert(block.end(), row.begin(), row.end());
+  ASSERT_EQ(video.Cells().size(), block.size());
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), video.Cells().begin())) << "Cells()";
+  for (int row = 0; row < video.Rows(); ++row) {
+    const auto& expected = model.rows[static_cast<size_t>(row)];
+    std::span<const Cell> shown = video.Row(row);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), shown.begin(), shown.end()))
+        << "Row(" << row << ")";
+    std::string marks;
+    for (int column = 0; column < video.Columns(); ++column) {
+      marks += video.Written(row, column) ? '#' : '.';
+    }
+    EXPECT_EQ(marks, model.marks[static_cast<size_t>(row)]) << "Written, row " << row;
+  }
+  EXPECT_EQ(video.CursorRow(), model.cursorRow);
+  EXPECT_EQ(video.CursorColumn(), model.cursorColumn);
+}
+
+// Sees the top row as it stands just before each scroll.
+class TopRowRecorder : public pc::bios::VideoWatcher {
+ public:
+  void BeforeScroll(const pc::bios::Video& video) override {
+    auto row = video.Row(0);
+    tops.emplace_back(row.begin(), row.end());
+  }
+  void BeforeClear(const pc::bios::Video&) override {}
+  void RowCleared(int) override {}
+  std::vector<std::vector<Cell>> tops;
+};
+
+// Many more scrolls than the screen's buffer holds rows, by both ways a screen scrolls, with
+// writes between them and the screen replaced by a copy of itself now and then, so that the
+// screen goes back to its buffer's start many times, also in a copy.
+TEST(Video, LongScrollingKeepsTheScreenTheRecordAndTheCursor) {
+  constexpr int kColumns = 6;
+  constexpr int kRows = 4;
+  pc::bios::Video video(kColumns, kRows, 3);
+  ScreenModel model(kColumns, kRows);
+  TopRowRecorder recorder;
+  video.Watch(&recorder);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const auto ink = static_cast<uint8_t>(round);
+    const Cell mark{static_cast<uint8_t>('a' + round % 26), ink};
+    // Two glyphs where the last scroll left the cursor, the second keeping its cell's
+    // attribute; the run stays open on its row.
+    video.PutAtCursorAndStep(mark);
+    model.Put(model.cursorRow, model.cursorColumn++, mark);
+    video.Teletype(mark.character);
+    Cell kept =
+        model.rows[static_cast<size_t>(model.cursorRow)][static_cast<size_t>(model.cursorColumn)];
+    kept.character = mark.character;
+    model.Put(model.cursorRow, model.cursorColumn++, kept);
+    video.Put(round % kRows, round % kColumns, mark);
+    model.Put(round % kRows, round % kColumns, mark);
+    if (round % 10 == 9) {
+      video.ForgetWrites();
+      model.Forget();
+    }
+    model.cursorRow = (round * 3) % kRows;
+    model.cursorColumn = round % 3;
+    video.SetCursor(model.cursorRow, model.cursorColumn);
+    const std::vector<Cell> top = model.rows.front();
+    if (round % 2 == 0) {
+      video.ScrollUp(Cell{'~', ink});
+      model.Scroll(Cell{'~', ink});
+    } else {
+      // A line feed on the bottom row fills like the bottom-row cell at the cursor.
+      model.cursorRow = kRows - 1;
+      video.SetCursor(model.cursorRow, model.cursorColumn);
+      model.Scroll(Cell{' ', model.rows.back()[static_cast<size_t>(model.cursorColumn)].attribute});
+      video.Teletype('\n');
+    }
+    EXPECT_EQ(recorder.tops.back(), top) << "the watcher sees the screen before the scroll";
+    ExpectSame(video, model);
+    // Seldom enough that the screen goes back to its buffer's start between copies.
+    if (round % 37 == 36) {
+      pc::bios::Video copy(video);
+      ExpectSame(copy, model);
+      video = std::move(copy);
+      video.Watch(&recorder);
+    }
+  }
+  EXPECT_EQ(recorder.tops.size(), 200u);
 }
 
 TEST(Video, CursorIsKeptOnTheScreen) {

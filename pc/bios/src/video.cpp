@@ -11,6 +11,11 @@ bool IsTextMode(uint8_t mode) {
 }
 
 namespace {
+// The cell buffer a scrolling screen slides down, in screens: the window goes back to the
+// start once every three screens' worth of scrolls, and the largest screen's buffer is
+// 508 KiB.
+constexpr size_t kScreensHeld = 4;
+
 int ColumnsForMode(uint8_t mode, int configured) {
   return mode <= 1 ? 40 : configured;
 }
@@ -33,7 +38,7 @@ Video::Video(int columns, int rows, uint8_t mode)
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   bda_.lastRow = static_cast<uint8_t>(std::clamp(rows, 1, kMaxRows) - 1);
   lastColumn_ = static_cast<uint8_t>(Columns() - 1);
-  cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
+  cells_.assign(ScreenCells(), Cell{});
   written_.resize(static_cast<size_t>(Rows()));
 }
 
@@ -41,11 +46,14 @@ Video::Video(const Video& other)
     : bda_(other.bda_),
       configuredColumns_(other.configuredColumns_),
       lastColumn_(other.lastColumn_),
-      cursorRowStart_(other.cursorRowStart_),
-      cells_(other.cells_.size()),
-      written_(other.written_),
+      cursorRowStart_(other.cursorRowStart_ - other.base_),
+      cells_(other.ScreenCells()),
+      written_(
+          other.written_.begin() + static_cast<std::ptrdiff_t>(other.topRecord_),
+          other.written_.begin() + static_cast<std::ptrdiff_t>(other.topRecord_) + other.Rows()),
       runStart_(other.runStart_) {
-  std::copy(other.cells_.begin(), other.cells_.end(), cells_.begin());
+  std::span<const Cell> shown = other.Cells();
+  std::copy(shown.begin(), shown.end(), cells_.begin());
 }
 
 void Video::SetMode(uint8_t mode) {
@@ -53,7 +61,8 @@ void Video::SetMode(uint8_t mode) {
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   lastColumn_ = static_cast<uint8_t>(Columns() - 1);
-  cells_.assign(static_cast<size_t>(Columns()) * Rows(), Cell{});
+  cells_.assign(ScreenCells(), Cell{});
+  base_ = 0;
   bda_.cursorRow = 0;
   bda_.cursorColumn = 0;
   cursorRowStart_ = 0;
@@ -79,7 +88,7 @@ void Video::CloseRun() {
 }
 
 void Video::MarkWritten(int row, Span span) {
-  auto& spans = written_[static_cast<size_t>(row)];
+  auto& spans = RowSpans(row);
   // Most spans land on a row already written whole, or extend the row's last span.
   if (!spans.empty() && spans.back().begin <= span.begin && span.begin <= spans.back().end) {
     spans.back().end = std::max(spans.back().end, span.end);
@@ -104,12 +113,12 @@ void Video::MarkWritten(int row, Span span) {
 
 void Video::MarkAllWritten() {
   Span whole{0, static_cast<uint8_t>(Columns())};
-  for (auto& spans : written_) spans.assign(1, whole);
+  for (auto& spans : ShownRecords()) spans.assign(1, whole);
 }
 
 bool Video::Written(int row, int column) const {
   if (row == bda_.cursorRow && column >= runStart_ && column < bda_.cursorColumn) return true;
-  const auto& spans = written_[static_cast<size_t>(row)];
+  const auto& spans = RowSpans(row);
   return std::any_of(spans.begin(), spans.end(),
                      [&](const Span& s) { return column >= s.begin && column < s.end; });
 }
@@ -120,7 +129,7 @@ std::span<const Cell> Video::Row(int row) const {
 
 void Video::Fill(Cell cell) {
   if (watcher_) watcher_->BeforeClear(*this);
-  FillCells(cells_, cell);
+  FillCells(std::span<Cell>(cells_).subspan(base_, ScreenCells()), cell);
   runStart_ = bda_.cursorColumn;
   MarkAllWritten();
 }
@@ -138,15 +147,54 @@ void Video::FillRow(int row, int fromColumn, Cell cell) {
 void Video::ScrollUp(Cell fill) {
   if (watcher_) watcher_->BeforeScroll(*this);
   CloseRun();
-  auto width = static_cast<std::ptrdiff_t>(Columns());
-  std::copy(cells_.begin() + width, cells_.end(), cells_.begin());
-  FillCells(std::span<Cell>(cells_).last(static_cast<size_t>(width)), fill);
-  std::rotate(written_.begin(), written_.begin() + 1, written_.end());
-  written_.back().assign(1, Span{0, static_cast<uint8_t>(Columns())});
+  MoveCellsOn(fill);
+  MoveRecordsOn();
+}
+
+// Moves the window down one row and fills the new bottom row. The buffer takes its whole
+// size at the first scroll, and when the window reaches its end it goes back to the start.
+void Video::MoveCellsOn(Cell fill) {
+  const size_t screen = ScreenCells();
+  const auto width = static_cast<size_t>(Columns());
+  if (base_ + screen + width > cells_.size()) {
+    if (cells_.size() < kScreensHeld * screen) {
+      cells_.resize(kScreensHeld * screen);
+    } else {
+      // The window starts past the buffer's start here, so a forward copy is sound even
+      // where the two overlap.
+      auto shown = cells_.begin() + static_cast<std::ptrdiff_t>(base_);
+      std::copy(shown, shown + static_cast<std::ptrdiff_t>(screen), cells_.begin());
+      cursorRowStart_ -= base_;
+      base_ = 0;
+    }
+  }
+  base_ += width;
+  cursorRowStart_ += width;
+  // One row is short enough that a plain loop, which the compiler makes wide, beats the
+  // doubling copies' calls.
+  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(base_ + screen - width), width, fill);
+}
+
+// Moves the record's window down one row, the record past it becoming the new bottom row's.
+// The list takes its second screen at the first scroll; when the window reaches its end the
+// two halves change places, so that every record keeps its storage for later rows.
+void Video::MoveRecordsOn() {
+  const auto rows = static_cast<size_t>(Rows());
+  if (topRecord_ + rows == written_.size()) {
+    if (written_.size() < 2 * rows) {
+      written_.resize(2 * rows);
+    } else {
+      std::swap_ranges(written_.begin() + static_cast<std::ptrdiff_t>(rows), written_.end(),
+                       written_.begin());
+      topRecord_ = 0;
+    }
+  }
+  written_[topRecord_ + rows].assign(1, Span{0, static_cast<uint8_t>(Columns())});
+  ++topRecord_;
 }
 
 void Video::ForgetWrites() {
-  for (auto& spans : written_) spans.clear();
+  for (auto& spans : ShownRecords()) spans.clear();
   runStart_ = bda_.cursorColumn;
 }
 
@@ -173,8 +221,7 @@ bool Video::Teletype(uint8_t byte) {
       MoveCursor(bda_.cursorRow, 0);
       return false;
     default: {
-      size_t index = Index(bda_.cursorRow, bda_.cursorColumn);
-      cells_[index].character = byte;
+      cells_[cursorRowStart_ + bda_.cursorColumn].character = byte;
       if (bda_.cursorColumn + 1 < Columns()) {
         ++bda_.cursorColumn;
       } else {

@@ -50,11 +50,15 @@ class VideoWatcher {
 // that a front end that cannot read its own screen knows which cells the program wrote.
 // A run of glyphs written at the cursor, each stepping it right, is one open span that
 // closes when the cursor moves otherwise, so that the glyph path stores only the cell.
+// The screen is a window sliding down a buffer of a few screens, and its damage record a
+// window down a list of two screens' rows, so that a scroll moves no row but the one it
+// fills.
 class Video {
  public:
   Video(int columns, int rows, uint8_t mode);
-  // A copy copies the cells as one block; copying them one by one, as a vector of a type
-  // with default values would, costs a machine's start more than its screen is worth.
+  // A copy copies the shown cells as one block; copying them one by one, as a vector of a
+  // type with default values would, costs a machine's start more than its screen is worth.
+  // It holds one screen, and takes the rest of its buffers at its first scroll.
   Video(const Video& other);
   Video& operator=(const Video&) = default;
   Video(Video&&) = default;
@@ -93,7 +97,9 @@ class Video {
     cells_[Index(row, column)].character = character;
     MarkWritten(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
   }
-  std::span<const Cell> Cells() const { return cells_; }
+  std::span<const Cell> Cells() const {
+    return std::span<const Cell>(cells_).subspan(base_, ScreenCells());
+  }
   std::span<const Cell> Row(int row) const;
   void Fill(Cell cell);
   void FillRow(int row, int fromColumn, Cell cell);
@@ -115,9 +121,19 @@ class Video {
   bool Teletype(uint8_t byte);
 
  private:
+  size_t ScreenCells() const { return static_cast<size_t>(bda_.columns) * Rows(); }
   size_t Index(int row, int column) const {
-    return static_cast<size_t>(row) * bda_.columns + static_cast<size_t>(column);
+    return base_ + static_cast<size_t>(row) * bda_.columns + static_cast<size_t>(column);
   }
+  std::vector<Span>& RowSpans(int row) { return written_[topRecord_ + static_cast<size_t>(row)]; }
+  const std::vector<Span>& RowSpans(int row) const {
+    return written_[topRecord_ + static_cast<size_t>(row)];
+  }
+  std::span<std::vector<Span>> ShownRecords() {
+    return std::span<std::vector<Span>>(written_).subspan(topRecord_, static_cast<size_t>(Rows()));
+  }
+  void MoveCellsOn(Cell fill);
+  void MoveRecordsOn();
   void AdvanceRowTeletype();
   // Every cursor move other than PutAtCursorAndStep goes through here: it closes the open
   // span where the cursor stands and opens an empty one at the new place.
@@ -129,12 +145,17 @@ class Video {
   BiosDataArea bda_;
   int configuredColumns_;
   // Kept with the fields they follow from, so that a glyph at the cursor needs no multiply
-  // and no add to find its cell and its column's limit.
+  // and no add to find its cell and its column's limit; the row start counts from the
+  // buffer's start, the window's base folded in.
   uint8_t lastColumn_ = 0;
   size_t cursorRowStart_ = 0;
+  // The shown screen is the cells [base_, base_ + ScreenCells()).
   std::vector<Cell> cells_;
-  // For each row its written spans, sorted, apart and not touching.
+  size_t base_ = 0;
+  // For each row its written spans, sorted, apart and not touching: the screen's rows are
+  // the records [topRecord_, topRecord_ + Rows()).
   std::vector<std::vector<Span>> written_;
+  size_t topRecord_ = 0;
   // The open span runs from here to the cursor on the cursor's row.
   uint8_t runStart_ = 0;
   VideoWatcher* watcher_ = nullptr;
