@@ -39,7 +39,7 @@ Video::Video(int columns, int rows, uint8_t mode)
   bda_.lastRow = static_cast<uint8_t>(std::clamp(rows, 1, kMaxRows) - 1);
   lastColumn_ = static_cast<uint8_t>(Columns() - 1);
   cells_.assign(ScreenCells(), Cell{});
-  written_.resize(static_cast<size_t>(Rows()));
+  damage_ = DamageRecord(Rows());
 }
 
 Video::Video(const Video& other)
@@ -48,9 +48,7 @@ Video::Video(const Video& other)
       lastColumn_(other.lastColumn_),
       cursorRowStart_(other.cursorRowStart_ - other.base_),
       cells_(other.ScreenCells()),
-      written_(
-          other.written_.begin() + static_cast<std::ptrdiff_t>(other.topRecord_),
-          other.written_.begin() + static_cast<std::ptrdiff_t>(other.topRecord_) + other.Rows()),
+      damage_(other.damage_),
       runStart_(other.runStart_) {
   std::span<const Cell> shown = other.Cells();
   std::copy(shown.begin(), shown.end(), cells_.begin());
@@ -88,39 +86,16 @@ void Video::CloseRun() {
 }
 
 void Video::MarkWritten(int row, Span span) {
-  auto& spans = RowSpans(row);
-  // Most spans land on a row already written whole, or extend the row's last span.
-  if (!spans.empty() && spans.back().begin <= span.begin && span.begin <= spans.back().end) {
-    spans.back().end = std::max(spans.back().end, span.end);
-    return;
-  }
-  // The spans that overlap or touch the new one merge into it.
-  auto first =
-      std::find_if(spans.begin(), spans.end(), [&](const Span& s) { return s.end >= span.begin; });
-  auto last = first;
-  while (last != spans.end() && last->begin <= span.end) {
-    span.begin = std::min(span.begin, last->begin);
-    span.end = std::max(span.end, last->end);
-    ++last;
-  }
-  if (first == last) {
-    spans.insert(first, span);
-    return;
-  }
-  *first = span;
-  spans.erase(first + 1, last);
+  damage_.Mark(row, span);
 }
 
 void Video::MarkAllWritten() {
-  Span whole{0, static_cast<uint8_t>(Columns())};
-  for (auto& spans : ShownRecords()) spans.assign(1, whole);
+  damage_.MarkAll(Columns());
 }
 
 bool Video::Written(int row, int column) const {
   if (row == bda_.cursorRow && column >= runStart_ && column < bda_.cursorColumn) return true;
-  const auto& spans = RowSpans(row);
-  return std::any_of(spans.begin(), spans.end(),
-                     [&](const Span& s) { return column >= s.begin && column < s.end; });
+  return damage_.Written(row, column);
 }
 
 std::span<const Cell> Video::Row(int row) const {
@@ -148,7 +123,7 @@ void Video::ScrollUp(Cell fill) {
   if (watcher_) watcher_->BeforeScroll(*this);
   CloseRun();
   MoveCellsOn(fill);
-  MoveRecordsOn();
+  damage_.ScrollUp(Columns());
 }
 
 // Moves the window down one row and fills the new bottom row. The buffer takes its whole
@@ -175,26 +150,8 @@ void Video::MoveCellsOn(Cell fill) {
   std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(base_ + screen - width), width, fill);
 }
 
-// Moves the record's window down one row, the record past it becoming the new bottom row's.
-// The list takes its second screen at the first scroll; when the window reaches its end the
-// two halves change places, so that every record keeps its storage for later rows.
-void Video::MoveRecordsOn() {
-  const auto rows = static_cast<size_t>(Rows());
-  if (topRecord_ + rows == written_.size()) {
-    if (written_.size() < 2 * rows) {
-      written_.resize(2 * rows);
-    } else {
-      std::swap_ranges(written_.begin() + static_cast<std::ptrdiff_t>(rows), written_.end(),
-                       written_.begin());
-      topRecord_ = 0;
-    }
-  }
-  written_[topRecord_ + rows].assign(1, Span{0, static_cast<uint8_t>(Columns())});
-  ++topRecord_;
-}
-
 void Video::ForgetWrites() {
-  for (auto& spans : ShownRecords()) spans.clear();
+  damage_.Clear();
   runStart_ = bda_.cursorColumn;
 }
 

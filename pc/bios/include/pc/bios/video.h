@@ -46,13 +46,12 @@ class VideoWatcher {
 };
 
 // The text screen: video memory as cells, and the cursor as the BIOS records it. Beside the
-// cells it keeps a damage record, the spans of each row that writes have given a value, so
-// that a front end that cannot read its own screen knows which cells the program wrote.
+// cells it keeps a damage record, the cells that writes have given a value, so that a front
+// end that cannot read its own screen knows which cells the program wrote.
 // A run of glyphs written at the cursor, each stepping it right, is one open span that
 // closes when the cursor moves otherwise, so that the glyph path stores only the cell.
 // The screen is a window sliding down a buffer of a few screens, and its damage record a
-// window down a list of two screens' rows, so that a scroll moves no row but the one it
-// fills.
+// ring of rows, so that a scroll moves no row but the one it fills.
 class Video {
  public:
   Video(int columns, int rows, uint8_t mode);
@@ -125,15 +124,7 @@ class Video {
   size_t Index(int row, int column) const {
     return base_ + static_cast<size_t>(row) * bda_.columns + static_cast<size_t>(column);
   }
-  std::vector<Span>& RowSpans(int row) { return written_[topRecord_ + static_cast<size_t>(row)]; }
-  const std::vector<Span>& RowSpans(int row) const {
-    return written_[topRecord_ + static_cast<size_t>(row)];
-  }
-  std::span<std::vector<Span>> ShownRecords() {
-    return std::span<std::vector<Span>>(written_).subspan(topRecord_, static_cast<size_t>(Rows()));
-  }
   void MoveCellsOn(Cell fill);
-  void MoveRecordsOn();
   void AdvanceRowTeletype();
   // Every cursor move other than PutAtCursorAndStep goes through here: it closes the open
   // span where the cursor stands and opens an empty one at the new place.
@@ -152,10 +143,7 @@ class Video {
   // The shown screen is the cells [base_, base_ + ScreenCells()).
   std::vector<Cell> cells_;
   size_t base_ = 0;
-  // For each row its written spans, sorted, apart and not touching: the screen's rows are
-  // the records [topRecord_, topRecord_ + Rows()).
-  std::vector<std::vector<Span>> written_;
-  size_t topRecord_ = 0;
+  DamageRecord damage_{1};
   // The open span runs from here to the cursor on the cursor's row.
   uint8_t runStart_ = 0;
   VideoWatcher* watcher_ = nullptr;
