@@ -10,17 +10,17 @@ void DamageRecord::Mark(int row, Span span) {
     int word = column / kWordBits;
     int first = column % kWordBits;
     int last = std::min<int>(span.end - word * kWordBits, kWordBits);
-    uint64_t mask =
-        last - first == kWordBits ? ~uint64_t{0} : ((uint64_t{1} << (last - first)) - 1) << first;
-    bits[static_cast<size_t>(word)] |= mask;
+    bits[static_cast<size_t>(word)] |= Ones(last - first) << first;
     column = word * kWordBits + last;
   }
 }
 
 void DamageRecord::MarkAll(int columns) {
-  Clear();
-  Span whole{0, static_cast<uint8_t>(columns)};
-  for (int row = 0; row < static_cast<int>(rows_.size()); ++row) Mark(row, whole);
+  RowBits whole{};
+  for (int word = 0; word * kWordBits < columns; ++word) {
+    whole[static_cast<size_t>(word)] = Ones(std::min(columns - word * kWordBits, kWordBits));
+  }
+  std::fill(rows_.begin(), rows_.end(), whole);
 }
 
 void DamageRecord::Clear() {

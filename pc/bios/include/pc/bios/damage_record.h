@@ -32,6 +32,10 @@ class DamageRecord {
 
  private:
   static constexpr int kWordBits = 64;
+  // The lowest `count` bits, 1 to 64 of them.
+  static uint64_t Ones(int count) {
+    return count == kWordBits ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+  }
   // Enough words for the widest row, 255 columns.
   using RowBits = std::array<uint64_t, 4>;
 
