@@ -5,14 +5,19 @@
 namespace pc::bios {
 
 void DamageRecord::Mark(int row, Span span) {
+  if (span.begin >= span.end) return;
   RowBits& bits = Bits(row);
-  for (int column = span.begin; column < span.end;) {
-    int word = column / kWordBits;
-    int first = column % kWordBits;
-    int last = std::min<int>(span.end - word * kWordBits, kWordBits);
-    bits[static_cast<size_t>(word)] |= Ones(last - first) << first;
-    column = word * kWordBits + last;
+  const size_t first = span.begin / kWordBits;
+  const size_t last = (span.end - 1) / kWordBits;
+  const uint64_t head = ~uint64_t{0} << (span.begin % kWordBits);
+  const uint64_t tail = ~uint64_t{0} >> (kWordBits - 1 - (span.end - 1) % kWordBits);
+  if (first == last) {
+    bits[first] |= head & tail;
+    return;
   }
+  bits[first] |= head;
+  for (size_t word = first + 1; word < last; ++word) bits[word] = ~uint64_t{0};
+  bits[last] |= tail;
 }
 
 void DamageRecord::MarkAll(int columns) {
