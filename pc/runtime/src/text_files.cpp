@@ -75,15 +75,21 @@ uint8_t Runtime::ReadCharRefilling(TextFile& file) {
   return byte;
 }
 
-void Runtime::OpenPlainRun(TextFile& file) {
-  const uint8_t* begin = file.buffer + file.bufPos;
-  size_t length = file.bufEnd - file.bufPos;
+// The bytes before the first CR or Ctrl-Z. At a line's end the run is empty, which needs no
+// search.
+size_t Runtime::PlainLength(const uint8_t* begin, size_t length) {
+  if (length == 0 || *begin == kCarriageReturn || *begin == kCtrlZ) return 0;
   if (const void* lineEnd = std::memchr(begin, kCarriageReturn, length)) {
     length = static_cast<size_t>(static_cast<const uint8_t*>(lineEnd) - begin);
   }
   if (const void* fileEnd = std::memchr(begin, kCtrlZ, length)) {
     length = static_cast<size_t>(static_cast<const uint8_t*>(fileEnd) - begin);
   }
+  return length;
+}
+
+void Runtime::OpenPlainRun(TextFile& file) {
+  size_t length = PlainLength(file.buffer + file.bufPos, file.bufEnd - file.bufPos);
   plainFile_ = &file;
   plainEnd_ = static_cast<uint16_t>(file.bufPos + length);
 }

@@ -104,6 +104,7 @@ class Runtime {
   }
   // Opens the plain run at the position of a file open for input, with no error pending.
   void OpenPlainRun(TextFile& file);
+  static size_t PlainLength(const uint8_t* begin, size_t length);
   void ClosePlainRun() { plainFile_ = nullptr; }
   bool EolnRefilling(TextFile& file);
   uint8_t ReadCharRefilling(TextFile& file);
