@@ -18,7 +18,7 @@ constexpr size_t kConsoleLineMax = 127;
 // How each byte moves DOS's column counter. CR, which sets it to 0, and TAB, which display
 // output expands, are marked instead, so that the one lookup of a byte is also its only test.
 constexpr uint8_t kMarkedStep = 2;
-constexpr std::array<uint8_t, 256> kColumnSteps = [] {
+constexpr std::array<uint8_t, 256> kSteps = [] {
   std::array<uint8_t, 256> steps{};
   for (int byte = 0x20; byte < 0x100; ++byte) steps[byte] = 1;
   steps[kDelete] = 0;
@@ -28,6 +28,8 @@ constexpr std::array<uint8_t, 256> kColumnSteps = [] {
   return steps;
 }();
 }  // namespace
+
+const std::array<uint8_t, 256> Dos::kColumnSteps = kSteps;
 
 void Dos::PutCounted(uint8_t byte) {
   // The console with the ANSI driver is where nearly every byte goes; the rest take the
@@ -44,7 +46,7 @@ void Dos::PutStandardOutput(uint8_t byte) {
   if (byte == kCarriageReturn) {
     column_ = 0;
   } else if (byte != kTab) {
-    column_ = static_cast<uint8_t>(column_ + kColumnSteps[byte]);
+    column_ = static_cast<uint8_t>(column_ + columnSteps_[byte]);
   }
   PutCounted(byte);
 }
@@ -96,7 +98,7 @@ void Dos::DisplayOutputAttended(Registers& regs) {
 }
 
 void Dos::PutDisplayByte(uint8_t byte) {
-  uint8_t step = kColumnSteps[byte];
+  uint8_t step = columnSteps_[byte];
   if (step == kMarkedStep) [[unlikely]] {
     PutMarkedDisplayByte(byte);
     return;

@@ -108,6 +108,7 @@ class Dos {
   using Handler = void (Dos::*)(Registers&);
   static constexpr uint8_t kDisplayOutputFunction = 0x02;
   static const std::array<Handler, 256> kHandlers;
+  static const std::array<uint8_t, 256> kColumnSteps;
 
   // The table's handler for the function in AH; apart from Dispatch, so that display
   // output's test reads AH alone and keeps no copy of it for the table.
@@ -196,6 +197,9 @@ class Dos {
   // The ANSI driver while handle 1 is the console, else null: the one test a byte then needs.
   ansi::AnsiDriver* consoleDriver_ = nullptr;
   uint8_t column_ = 0;
+  // How each byte moves the column counter (see kColumnSteps), kept in the object, so that a
+  // byte's lookup is one load from this DOS with no table address to form.
+  std::array<uint8_t, 256> columnSteps_ = kColumnSteps;
   std::string consoleLine_;
   size_t consoleLinePos_ = 0;
   std::optional<ReadFailure> readFailure_;
