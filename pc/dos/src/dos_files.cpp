@@ -137,7 +137,7 @@ ServiceResult Dos::Read(uint16_t handle, std::span<uint8_t> into) {
 }
 
 HostIo Dos::ReadHost(OpenFile& file, std::span<uint8_t> into) {
-  auto whileWaiting = [this] { WhileReadWaits(); };
+  WaitHook whileWaiting{[](void* dos) { static_cast<Dos*>(dos)->WhileReadWaits(); }, this};
   HostIo io = file.lineEnds ? file.lineEnds->Read(*file.host, into, whileWaiting)
                             : file.host->Read(into, whileWaiting);
   if (io.failed && io.hostError != 0 && !readFailure_) {

@@ -97,7 +97,7 @@ HostFile::~HostFile() {
 
 // A short count tells a DOS program that the file has ended, so one read may span refills of
 // the chunk; a host error after some bytes gives those bytes and meets the error next time.
-HostIo HostFile::Read(std::span<uint8_t> into, const std::function<void()>& whileWaiting) {
+HostIo HostFile::Read(std::span<uint8_t> into, WaitHook whileWaiting) {
   if (readCue_ && readCue_->Due()) return Critical(CriticalError::ReadFault);
   if (!CanRead()) return Fail(DosError::AccessDenied);
   size_t done = 0;
@@ -128,11 +128,11 @@ HostIo HostFile::Read(std::span<uint8_t> into, const std::function<void()>& whil
   return HostIo{done, {}, false, false, {}};
 }
 
-void HostFile::WaitReadable(const std::function<void()>& whileWaiting) const {
+void HostFile::WaitReadable(WaitHook whileWaiting) const {
   constexpr int kWaitSliceMs = 50;
   pollfd ready{descriptor_, POLLIN, 0};
   ::poll(&ready, 1, kWaitSliceMs);
-  if (whileWaiting) whileWaiting();
+  whileWaiting();
 }
 
 HostIo HostFile::Write(std::span<const uint8_t> bytes) {

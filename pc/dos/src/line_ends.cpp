@@ -9,8 +9,7 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 }  // namespace
 
-HostIo LfAsCrLf::Read(HostFile& file, std::span<uint8_t> into,
-                      const std::function<void()>& whileWaiting) {
+HostIo LfAsCrLf::Read(HostFile& file, std::span<uint8_t> into, WaitHook whileWaiting) {
   size_t done = Serve(into);
   while (done < into.size()) {
     raw_.resize(into.size() - done);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@ class LfAsCrLf {
  public:
   // Fills `into` as the host file's own read does: short only where the file has ended
   // for now, or at a host error after some bytes, which the next read meets.
-  HostIo Read(HostFile& file, std::span<uint8_t> into, const std::function<void()>& whileWaiting);
+  HostIo Read(HostFile& file, std::span<uint8_t> into, WaitHook whileWaiting);
 
  private:
   void Convert(std::span<const uint8_t> raw);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,6 +38,16 @@ class FaultCue {
   uint64_t count_ = 0;
 };
 
+// What a read runs while it waits on a pipe or device: a plain call with its context, so that
+// a read that never waits, nearly every read, builds nothing for it.
+struct WaitHook {
+  void (*call)(void*) = nullptr;
+  void* context = nullptr;
+  void operator()() const {
+    if (call) call(context);
+  }
+};
+
 // A host file opened by DOS. Reads come from a large host-side chunk, so that the program's
 // small DOS reads do not each cost a system call.
 class HostFile {
@@ -57,7 +66,7 @@ class HostFile {
   // A pipe or device with nothing to read yet is waited on in short slices, calling
   // `whileWaiting` after each, so that keys and signals are still answered; once some bytes
   // are in, the read returns what is there.
-  HostIo Read(std::span<uint8_t> into, const std::function<void()>& whileWaiting = {});
+  HostIo Read(std::span<uint8_t> into, WaitHook whileWaiting = {});
   HostIo Write(std::span<const uint8_t> bytes);
   bool CanRead() const { return access_ != AccessCode::Write; }
   // Bytes the host has given so far; every one of them has been handed out or is in the chunk.
@@ -68,7 +77,7 @@ class HostFile {
   bool CanWrite() const { return access_ != AccessCode::Read; }
 
  private:
-  void WaitReadable(const std::function<void()>& whileWaiting) const;
+  void WaitReadable(WaitHook whileWaiting) const;
   HostFile(int descriptor, AccessCode access, bool regular, size_t chunkSize, FaultCue* readCue)
       : descriptor_(descriptor),
         access_(access),
