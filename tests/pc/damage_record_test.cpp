@@ -39,6 +39,29 @@ void ExpectSame(const DamageRecord& record, const Model& model, int step) {
   }
 }
 
+// One random step, the same on the record and on the model: mostly marks, then scrolls, now
+// and then a clear or a whole screen marked.
+void RandomStep(DamageRecord& record, Model& model, std::minstd_rand& random, int rows) {
+  const int columns = model.columns;
+  auto choice = random() % 100;
+  if (choice < 70) {
+    int row = static_cast<int>(random() % static_cast<unsigned>(rows));
+    auto begin = static_cast<uint8_t>(random() % static_cast<unsigned>(columns));
+    auto end = static_cast<uint8_t>(begin + random() % static_cast<unsigned>(columns - begin + 1));
+    record.Mark(row, Span{begin, end});
+    model.Mark(row, Span{begin, end});
+  } else if (choice < 95) {
+    record.ScrollUp(columns);
+    model.ScrollUp();
+  } else if (choice < 98) {
+    record.Clear();
+    model = Model(rows, columns);
+  } else {
+    record.MarkAll(columns);
+    for (int row = 0; row < rows; ++row) model.Mark(row, Span{0, static_cast<uint8_t>(columns)});
+  }
+}
+
 TEST(DamageRecord, AgreesWithAGridOfFlags) {
   struct Case {
     const char* name;
@@ -52,26 +75,7 @@ TEST(DamageRecord, AgreesWithAGridOfFlags) {
     DamageRecord record(c.rows);
     Model model(c.rows, c.columns);
     for (int step = 0; step < 2000; ++step) {
-      auto choice = random() % 100;
-      if (choice < 70) {
-        int row = static_cast<int>(random() % static_cast<unsigned>(c.rows));
-        auto begin = static_cast<uint8_t>(random() % static_cast<unsigned>(c.columns));
-        auto end =
-            static_cast<uint8_t>(begin + random() % static_cast<unsigned>(c.columns - begin + 1));
-        record.Mark(row, Span{begin, end});
-        model.Mark(row, Span{begin, end});
-      } else if (choice < 95) {
-        record.ScrollUp(c.columns);
-        model.ScrollUp();
-      } else if (choice < 98) {
-        record.Clear();
-        model = Model(c.rows, c.columns);
-      } else {
-        record.MarkAll(c.columns);
-        for (int row = 0; row < c.rows; ++row) {
-          model.Mark(row, Span{0, static_cast<uint8_t>(c.columns)});
-        }
-      }
+      RandomStep(record, model, random, c.rows);
       ExpectSame(record, model, step);
       if (::testing::Test::HasFatalFailure()) return;
     }
