@@ -1,6 +1,7 @@
 #include "pc/dos/dos.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "open_file.h"
 #include "pc/ansi/ansi_driver.h"
@@ -118,7 +119,7 @@ uint16_t Dos::AddOpenFile(std::unique_ptr<OpenFile> file) {
 
 Dos::OpenFile* Dos::FileOf(uint16_t handle) {
   if (handle >= kHandles) return nullptr;
-  uint8_t index = memory_.At(pspSegment_, static_cast<uint16_t>(kPspJft + handle));
+  uint8_t index = std::as_const(memory_).At(pspSegment_, static_cast<uint16_t>(kPspJft + handle));
   if (index == kFreeHandle || index >= openFiles_.size()) return nullptr;
   return openFiles_[index].get();
 }
