@@ -100,6 +100,12 @@ HostFile::~HostFile() {
 HostIo HostFile::Read(std::span<uint8_t> into, WaitHook whileWaiting) {
   if (readCue_ && readCue_->Due()) return Critical(CriticalError::ReadFault);
   if (!CanRead()) return Fail(DosError::AccessDenied);
+  // Nearly every read is served whole from the chunk.
+  if (!into.empty() && into.size() <= chunkEnd_ - chunkPos_) {
+    std::memcpy(into.data(), chunk_.get() + chunkPos_, into.size());
+    chunkPos_ += into.size();
+    return HostIo{into.size(), {}, false, false, {}};
+  }
   size_t done = 0;
   while (done < into.size()) {
     if (chunkPos_ == chunkEnd_) {
