@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
+#include "byte_escapes.h"
 #include "machine_support.h"
 #include "viewer/vuepage.h"
 
@@ -71,21 +71,6 @@ int LineCount(const std::string& art) {
   return lines;
 }
 
-std::string Printable(std::string_view bytes) {
-  std::string text;
-  for (char c : bytes) {
-    auto byte = static_cast<uint8_t>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      text.push_back(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      text += hex;
-    }
-  }
-  return text;
-}
-
 // Equal byte strings, or where they first part, with a little of each around it.
 ::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual) {
   if (expected == actual) return ::testing::AssertionSuccess();
@@ -95,8 +80,8 @@ std::string Printable(std::string_view bytes) {
   return ::testing::AssertionFailure()
          << "expected " << expected.size() << " bytes, got " << actual.size()
          << "; first difference at byte " << at
-         << "\n  expected: " << Printable(std::string_view(expected).substr(from, 48))
-         << "\n  actual:   " << Printable(std::string_view(actual).substr(from, 48));
+         << "\n  expected: " << cases::EscapeBytes(std::string_view(expected).substr(from, 48))
+         << "\n  actual:   " << cases::EscapeBytes(std::string_view(actual).substr(from, 48));
 }
 
 // Answers every pause with Space and counts them; a display that does not end fails.
