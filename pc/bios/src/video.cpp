@@ -33,13 +33,13 @@ void FillCells(std::span<Cell> cells, Cell cell) {
 }  // namespace
 
 Video::Video(int columns, int rows, uint8_t mode)
-    : configuredColumns_(std::clamp(columns, 1, kMaxColumns)) {
+    : configuredColumns_(std::clamp(columns, 1, kMaxColumns)),
+      damage_(std::clamp(rows, 1, kMaxRows)) {
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   bda_.lastRow = static_cast<uint8_t>(std::clamp(rows, 1, kMaxRows) - 1);
   lastColumn_ = static_cast<uint8_t>(Columns() - 1);
   cells_.assign(ScreenCells(), Cell{});
-  damage_ = DamageRecord(Rows());
 }
 
 Video::Video(const Video& other)

@@ -15,10 +15,13 @@ constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kDelete = 0x7F;
 constexpr size_t kConsoleLineMax = 127;
 
+// The step of CR and TAB in the column-step table.
+constexpr uint8_t kMarkedStep = 2;
+}  // namespace
+
 // How each byte moves DOS's column counter. CR, which sets it to 0, and TAB, which display
 // output expands, are marked instead, so that the one lookup of a byte is also its only test.
-constexpr uint8_t kMarkedStep = 2;
-constexpr std::array<uint8_t, 256> kSteps = [] {
+const std::array<uint8_t, 256> Dos::kColumnSteps = [] {
   std::array<uint8_t, 256> steps{};
   for (int byte = 0x20; byte < 0x100; ++byte) steps[byte] = 1;
   steps[kDelete] = 0;
@@ -27,9 +30,6 @@ constexpr std::array<uint8_t, 256> kSteps = [] {
   steps[kTab] = kMarkedStep;
   return steps;
 }();
-}  // namespace
-
-const std::array<uint8_t, 256> Dos::kColumnSteps = kSteps;
 
 void Dos::PutCounted(uint8_t byte) {
   // The console with the ANSI driver is where nearly every byte goes; the rest take the

@@ -143,7 +143,7 @@ class Video {
   // The shown screen is the cells [base_, base_ + ScreenCells()).
   std::vector<Cell> cells_;
   size_t base_ = 0;
-  DamageRecord damage_{1};
+  DamageRecord damage_;
   // The open span runs from here to the cursor on the cursor's row.
   uint8_t runStart_ = 0;
   VideoWatcher* watcher_ = nullptr;
