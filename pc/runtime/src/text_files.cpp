@@ -90,8 +90,9 @@ size_t Runtime::PlainLength(const uint8_t* begin, size_t length) {
 
 void Runtime::OpenPlainRun(TextFile& file) {
   size_t length = PlainLength(file.buffer + file.bufPos, file.bufEnd - file.bufPos);
+  if (plainFile_ != &file) ClosePlainRun();
   plainFile_ = &file;
-  plainEnd_ = static_cast<uint16_t>(file.bufPos + length);
+  file.plainEnd = static_cast<uint16_t>(file.bufPos + length);
 }
 
 void Runtime::ReadLn(TextFile& file) {

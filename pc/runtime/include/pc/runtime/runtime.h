@@ -60,7 +60,7 @@ class Runtime {
   bool IoErrorPending() const { return ioError_ != 0; }
   void SetIoError(int code) {
     ioError_ = code;
-    plainFile_ = nullptr;
+    ClosePlainRun();
   }
 
   void AddExitProc(std::function<void()> procedure);
@@ -99,13 +99,14 @@ class Runtime {
  private:
   static constexpr uint8_t kCarriageReturn = 0x0D;
   static constexpr uint8_t kCtrlZ = 0x1A;
-  bool InPlainRun(const TextFile& file) const {
-    return &file == plainFile_ && file.bufPos < plainEnd_;
-  }
+  bool InPlainRun(const TextFile& file) const { return file.bufPos < file.plainEnd; }
   // Opens the plain run at the position of a file open for input, with no error pending.
   void OpenPlainRun(TextFile& file);
   static size_t PlainLength(const uint8_t* begin, size_t length);
-  void ClosePlainRun() { plainFile_ = nullptr; }
+  void ClosePlainRun() {
+    if (plainFile_) plainFile_->plainEnd = 0;
+    plainFile_ = nullptr;
+  }
   bool EolnRefilling(TextFile& file);
   uint8_t ReadCharRefilling(TextFile& file);
   bool TextReady(TextFile& file, OpenState mode, IoError notReady);
@@ -134,12 +135,12 @@ class Runtime {
   TextFile output_;
   uint8_t fileMode_ = 2;
   int ioError_ = 0;
-  // The plain run: the bytes of plainFile_'s buffer from its position up to plainEnd_, none
-  // of them a CR or Ctrl-Z, while the file is open for input and no file error is pending.
-  // An error, a refill, an assignment, an open or a close ends it; the full routines of
-  // Eoln and ReadChar open it again, so the common byte costs one compare.
-  const TextFile* plainFile_ = nullptr;
-  uint16_t plainEnd_ = 0;
+  // The plain run: the bytes of plainFile_'s buffer from its position up to its plainEnd,
+  // none of them a CR or Ctrl-Z, while the file is open for input and no file error is
+  // pending. An error, a refill, an assignment, an open or a close ends it; the full routines
+  // of Eoln and ReadChar open it again, so the common byte costs one compare. A file variable
+  // outlives its use here, as a program's static variables do: closing a run writes to it.
+  TextFile* plainFile_ = nullptr;
   int criticalError_ = -1;
   bool halting_ = false;
 };
