@@ -106,6 +106,8 @@ void AnsiDriver::StartSequence() {
   length_ = 2;
   last_ = 0;
   parameters_[0] = 0;
+  pendingAttribute_ = attribute_;
+  pendingExact_ = true;
 }
 
 bool AnsiDriver::Overlong() {

@@ -92,7 +92,13 @@ class AnsiDriver {
   void Digit(uint8_t byte) {
     parameters_[last_] = static_cast<uint8_t>(parameters_[last_] * 10 + (byte - '0'));
   }
-  void NextParameter(uint8_t) { parameters_[++last_] = 0; }
+  // A finished value takes effect on the pending attribute at once, so that the colour
+  // change at the end costs one value whatever the count.
+  void NextParameter(uint8_t) {
+    ApplyChange(pendingAttribute_, parameters_[last_]);
+    parameters_[++last_] = 0;
+    pendingExact_ = pendingExact_ && last_ != 0;
+  }
   void Ignore(uint8_t);
   void OpenQuote(uint8_t byte);
   void EndAsText(uint8_t byte);
@@ -110,6 +116,17 @@ class AnsiDriver {
   void SelectGraphicRendition(uint8_t);
   void SetMode(uint8_t command);
   void Discard(uint8_t);
+
+  // ATTR becomes (ATTR & mask) | bits; the identity entry stands for an ignored value.
+  struct AttributeChange {
+    uint8_t mask = 0xFF;
+    uint8_t bits = 0x00;
+  };
+  static const std::array<AttributeChange, 256> kAttributeChanges;
+  static void ApplyChange(uint8_t& attribute, uint8_t value) {
+    AttributeChange change = kAttributeChanges[value];
+    attribute = static_cast<uint8_t>((attribute & change.mask) | change.bits);
+  }
 
   uint8_t Parameter(int index) const { return index <= last_ ? parameters_[index] : 0; }
   int Count(int index) const;
@@ -133,6 +150,10 @@ class AnsiDriver {
   uint8_t last_ = 0;
   uint16_t length_ = 0;
   std::array<uint8_t, kMaxParameters> parameters_{};
+  // The attribute the values finished so far make, when they are all of the sequence's
+  // values in order: not after a quoted string, nor once the index has wrapped.
+  uint8_t pendingAttribute_ = 0x07;
+  bool pendingExact_ = true;
 };
 
 }  // namespace pc::ansi
