@@ -18,7 +18,7 @@ class AnsiDriver {
   // a digit, separator or end of a colour's parameters; these are taken here, inline in DOS's
   // output path, exactly as the state machine would take them, and every other byte goes
   // to the state machine.
-  void Write(uint8_t byte) {
+  [[gnu::always_inline]] void Write(uint8_t byte) {
     // A local reference, since the cell stores could otherwise alias the member and force
     // its reload.
     bios::Video& video = video_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/bios/memory.h"
+#include "pc/dos/dos.h"
 #include "pc/dos/interrupts.h"
 #include "pc/dos/registers.h"
 #include "pc/runtime/files.h"
@@ -81,7 +82,15 @@ class Runtime {
     Intr(0x21, regs);
   }
 
-  void Intr(uint8_t number, dos::Registers& regs) { interrupts_.Call(number, regs); }
+  // A DOS request is nearly always answered by DOS itself, whose display output then runs
+  // inline here.
+  [[gnu::always_inline]] void Intr(uint8_t number, dos::Registers& regs) {
+    if (number == kDosInterrupt) {
+      interrupts_.CallExpecting<&dos::Dos::Entry>(number, regs);
+      return;
+    }
+    interrupts_.Call(number, regs);
+  }
   dos::InterruptVector GetIntVec(uint8_t number) const;
   void SetIntVec(uint8_t number, dos::InterruptVector vector);
 
@@ -97,6 +106,7 @@ class Runtime {
   uint16_t PlaceName(const FileVariableName& name);
 
  private:
+  static constexpr uint8_t kDosInterrupt = 0x21;
   static constexpr uint8_t kCarriageReturn = 0x0D;
   static constexpr uint8_t kCtrlZ = 0x1A;
   bool InPlainRun(const TextFile& file) const { return file.bufPos < file.plainEnd; }
