@@ -94,7 +94,7 @@ class AnsiDriver {
   }
   // A finished value takes effect on the pending attribute at once, so that the colour
   // change at the end costs one value whatever the count.
-  void NextParameter(uint8_t) {
+  [[gnu::always_inline]] void NextParameter(uint8_t) {
     ApplyChange(pendingAttribute_, parameters_[last_]);
     parameters_[++last_] = 0;
     pendingExact_ = pendingExact_ && last_ != 0;
