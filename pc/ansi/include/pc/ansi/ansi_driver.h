@@ -43,6 +43,14 @@ class AnsiDriver {
         return;
       }
     }
+    if (byte == kEsc && state_ == State::kText) {
+      Escape(byte);
+      return;
+    }
+    if (byte == '[' && state_ == State::kEscape) {
+      StartSequence();
+      return;
+    }
     Step(byte);
   }
 
@@ -57,6 +65,7 @@ class AnsiDriver {
   // Counted from the ESC; past this a sequence ends so a lost terminator cannot swallow a file.
   static constexpr int kMaxSequenceLength = 512;
   static constexpr int kMaxParameters = 256;
+  static constexpr uint8_t kEsc = 0x1B;
 
   static const std::array<Handler, 0x20> kControlHandlers;
   static const std::array<Handler, 0x80> kSequenceHandlers;
@@ -77,12 +86,22 @@ class AnsiDriver {
   void LineFeed(uint8_t);
   void Backspace(uint8_t);
   void Bell(uint8_t);
-  void Escape(uint8_t);
+  void Escape(uint8_t) {
+    SetState(State::kEscape);
+    length_ = 1;
+  }
   void NextRow(int row, int column);
 
   // Parser states.
   void EscapeState(uint8_t byte);
-  void StartSequence();
+  void StartSequence() {
+    SetState(State::kSequence);
+    length_ = 2;
+    last_ = 0;
+    parameters_[0] = 0;
+    pendingAttribute_ = attribute_;
+    pendingExact_ = true;
+  }
   void SequenceState(uint8_t byte);
   void QuoteStartState(uint8_t byte);
   void QuotedState(uint8_t byte);
