@@ -113,6 +113,8 @@ class Runtime {
   // Opens the plain run at the position of a file open for input, with no error pending.
   void OpenPlainRun(TextFile& file);
   static size_t PlainLength(const uint8_t* begin, size_t length);
+  // The position of the first Ctrl-Z the buffer holds from `from` on, or its end.
+  static uint16_t FindCtrlZ(const TextFile& file, uint16_t from);
   void ClosePlainRun() {
     if (plainFile_) plainFile_->plainEnd = 0;
     plainFile_ = nullptr;
