@@ -86,6 +86,11 @@ TEST(Video, WritesMarkTheirCells) {
   const Case cases[] = {
       {"nothing", [](auto&) {}, {"....", "....", "...."}},
       {"put", [&](auto& v) { v.Put(1, 2, ink); }, {"....", "..#.", "...."}},
+      {"run",
+       [](auto& v) {
+         v.PutRun(2, 1, std::array<uint8_t, 2>{'a', 'b'}, 0x1F);
+       },
+       {"....", "....", ".##."}},
       {"character only", [](auto& v) { v.PutCharacter(2, 0, 'y'); }, {"....", "....", "#..."}},
       {"row from a column", [&](auto& v) { v.FillRow(0, 2, ink); }, {"..##", "....", "...."}},
       {"whole screen", [&](auto& v) { v.Fill(ink); }, {"####", "####", "####"}},

@@ -203,6 +203,32 @@ TEST(TextReader, FilesReadInTurnEachKeepTheirOwnBytes) {
   EXPECT_EQ(rt.IoResult(), 0);
 }
 
+// A caller may read a Ctrl-Z; the reader then stops at the next one, as at the first.
+TEST(TextReader, ReadingACtrlZStepsOverItToTheNext) {
+  TempFolder folder;
+  folder.Write("f",
+               "A\x1a"
+               "B\x1a"
+               "C");
+  RuntimePc pc(folder);
+  auto& rt = pc.Rt();
+  TextFile file;
+  rt.Assign(file, "f");
+  rt.Reset(file);
+  std::string read;
+  std::string lineEnds;
+  for (int i = 0; i < 5; ++i) {
+    lineEnds += rt.Eoln(file) ? '|' : '.';
+    read += static_cast<char>(rt.ReadChar(file));
+  }
+  EXPECT_EQ(read,
+            "A\x1a"
+            "B\x1a"
+            "C");
+  EXPECT_EQ(lineEnds, ".|.|.");
+  EXPECT_TRUE(rt.Eoln(file));
+}
+
 TEST(TextReader, FetchFailingInTheSkipAfterACrLeavesTheReaderPending) {
   // The second block fails; 161 is 150 plus the read-fault number DOS hands interrupt 24h.
   const std::string firstBlock = std::string(127, 'a') + "\r";

@@ -2,10 +2,6 @@
 
 namespace pc::ansi {
 
-namespace {
-constexpr uint8_t kEsc = 0x1B;
-}  // namespace
-
 const std::array<AnsiDriver::Handler, 0x20> AnsiDriver::kControlHandlers = [] {
   std::array<Handler, 0x20> table{};
   table.fill(&AnsiDriver::Glyph);
@@ -25,16 +21,6 @@ const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::kCo
 AnsiDriver::AnsiDriver(bios::Video& video) : video_(video) {}
 
 void AnsiDriver::Step(uint8_t byte) {
-  // The ESC and the '[' that start a sequence are the most common bytes here; they are
-  // spared the tables.
-  if (byte == kEsc && state_ == State::kText) {
-    Escape(byte);
-    return;
-  }
-  if (byte == '[' && state_ == State::kEscape) {
-    StartSequence();
-    return;
-  }
   (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
 }
 
@@ -83,11 +69,6 @@ void AnsiDriver::Bell(uint8_t) {
   if (bellHook_) bellHook_();
 }
 
-void AnsiDriver::Escape(uint8_t) {
-  SetState(State::kEscape);
-  length_ = 1;
-}
-
 void AnsiDriver::EscapeState(uint8_t byte) {
   if (byte == kEsc) {
     length_ = 1;
@@ -99,13 +80,6 @@ void AnsiDriver::EscapeState(uint8_t byte) {
     return;
   }
   StartSequence();
-}
-
-void AnsiDriver::StartSequence() {
-  SetState(State::kSequence);
-  length_ = 2;
-  last_ = 0;
-  parameters_[0] = 0;
 }
 
 bool AnsiDriver::Overlong() {

@@ -35,6 +35,7 @@ void AnsiDriver::Ignore(uint8_t) {}
 
 void AnsiDriver::OpenQuote(uint8_t byte) {
   quote_ = byte;
+  pendingExact_ = false;
   SetState(State::kQuoteStart);
 }
 

@@ -4,16 +4,12 @@ namespace pc::ansi {
 
 namespace {
 
-// ATTR becomes (ATTR & mask) | bits; the identity entry stands for an ignored value.
-struct AttributeChange {
-  uint8_t mask = 0xFF;
-  uint8_t bits = 0x00;
-};
-
 // ANSI colour numbers in IBM order: black, red, green, yellow, blue, magenta, cyan, white.
 constexpr std::array<uint8_t, 8> kIbmColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr std::array<AttributeChange, 256> kAttributeChanges = [] {
+}  // namespace
+
+const std::array<AnsiDriver::AttributeChange, 256> AnsiDriver::kAttributeChanges = [] {
   std::array<AttributeChange, 256> table{};
   table[0] = {0x00, 0x07};
   table[1] = {0xFF, 0x08};
@@ -28,14 +24,14 @@ constexpr std::array<AttributeChange, 256> kAttributeChanges = [] {
   return table;
 }();
 
-}  // namespace
-
 void AnsiDriver::SelectGraphicRendition(uint8_t) {
   SetState(State::kText);
-  for (int index = 0; index <= last_; ++index) {
-    AttributeChange change = kAttributeChanges[parameters_[index]];
-    attribute_ = static_cast<uint8_t>((attribute_ & change.mask) | change.bits);
+  if (pendingExact_) [[likely]] {
+    ApplyChange(pendingAttribute_, parameters_[last_]);
+    attribute_ = pendingAttribute_;
+    return;
   }
+  for (int index = 0; index <= last_; ++index) ApplyChange(attribute_, parameters_[index]);
 }
 
 }  // namespace pc::ansi

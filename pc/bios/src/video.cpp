@@ -102,6 +102,13 @@ std::span<const Cell> Video::Row(int row) const {
   return std::span<const Cell>(cells_).subspan(Index(row, 0), static_cast<size_t>(Columns()));
 }
 
+void Video::PutRun(int row, int column, std::span<const uint8_t> characters, uint8_t attribute) {
+  Cell* cell = &cells_[Index(row, column)];
+  for (uint8_t character : characters) *cell++ = Cell{character, attribute};
+  MarkWritten(row, Span{static_cast<uint8_t>(column),
+                        static_cast<uint8_t>(column + static_cast<int>(characters.size()))});
+}
+
 void Video::Fill(Cell cell) {
   if (watcher_) watcher_->BeforeClear(*this);
   FillCells(std::span<Cell>(cells_).subspan(base_, ScreenCells()), cell);

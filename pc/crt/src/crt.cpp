@@ -1,5 +1,6 @@
 #include "pc/crt/crt.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pc::crt {
@@ -63,19 +64,32 @@ void Crt::LineFeed(int& row) {
   }
 }
 
+// The bytes before the first line end, of at most `limit`.
+size_t Crt::GlyphRun(const uint8_t* bytes, size_t limit) {
+  size_t run = 0;
+  while (run < limit && bytes[run] != kCarriageReturn && bytes[run] != kLineFeed) ++run;
+  return run;
+}
+
 void Crt::WriteBytes(const uint8_t* bytes, size_t count) {
   int row = video_.CursorRow();
   int column = video_.CursorColumn();
-  int lastColumn = video_.Columns() - 1;
-  for (size_t i = 0; i < count; ++i) {
-    uint8_t byte = bytes[i];
-    if (byte == kCarriageReturn) {
+  const int columns = video_.Columns();
+  size_t i = 0;
+  while (i < count) {
+    if (bytes[i] == kCarriageReturn) {
       column = 0;
-    } else if (byte == kLineFeed) {
+      ++i;
+    } else if (bytes[i] == kLineFeed) {
       LineFeed(row);
+      ++i;
     } else {
-      video_.Put(row, column, bios::Cell{byte, textAttr_});
-      if (++column > lastColumn) {
+      // Glyphs go in runs up to the row's end, each run one write of the screen.
+      size_t run = GlyphRun(bytes + i, std::min(count - i, static_cast<size_t>(columns - column)));
+      video_.PutRun(row, column, {bytes + i, run}, textAttr_);
+      i += run;
+      column += static_cast<int>(run);
+      if (column == columns) {
         column = 0;
         LineFeed(row);
       }

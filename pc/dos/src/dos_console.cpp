@@ -14,9 +14,6 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kDelete = 0x7F;
 constexpr size_t kConsoleLineMax = 127;
-
-// The step of CR and TAB in the column-step table.
-constexpr uint8_t kMarkedStep = 2;
 }  // namespace
 
 // How each byte moves DOS's column counter. CR, which sets it to 0, and TAB, which display
@@ -31,16 +28,6 @@ const std::array<uint8_t, 256> Dos::kColumnSteps = [] {
   return steps;
 }();
 
-void Dos::PutCounted(uint8_t byte) {
-  // The console with the ANSI driver is where nearly every byte goes; the rest take the
-  // out-of-line path.
-  if (consoleDriver_) [[likely]] {
-    consoleDriver_->Write(byte);
-    return;
-  }
-  if (standardOutput_) PutOtherOutput(*standardOutput_, byte);
-}
-
 // Output through a handle counts columns as display output does, but puts a TAB as it is.
 void Dos::PutStandardOutput(uint8_t byte) {
   if (byte == kCarriageReturn) {
@@ -51,32 +38,8 @@ void Dos::PutStandardOutput(uint8_t byte) {
   PutCounted(byte);
 }
 
-void Dos::Entry(void* dos, Registers& regs) {
-  static_cast<Dos*>(dos)->Dispatch(regs);
-}
-
-void Dos::Dispatch(Registers& regs) {
-  // Display output is nearly every request a viewer makes; it is inlined here, where the
-  // vector leads, and spared the table.
-  if (High(regs.ax) == kDisplayOutputFunction) [[likely]] {
-    DisplayOutput(regs);
-    return;
-  }
-  CallHandler(regs);
-}
-
 void Dos::CallHandler(Registers& regs) {
   (this->*kHandlers[High(regs.ax)])(regs);
-}
-
-// A request with a key in the ring or a watch due takes the out-of-line path; every other
-// one only puts its byte, which is its last act, so it needs no frame of its own.
-void Dos::DisplayOutput(Registers& regs) {
-  if (--untilAttention_ == 0) [[unlikely]] {
-    DisplayOutputAttended(regs);
-    return;
-  }
-  PutDisplayByte(LowByteOf(regs.dx));
 }
 
 // The watch runs as the request that reaches its count begins, ahead of the byte's output.
@@ -95,16 +58,6 @@ void Dos::DisplayOutputAttended(Registers& regs) {
     ScheduleAttention(now);
   }
   PutDisplayByte(LowByteOf(regs.dx));
-}
-
-void Dos::PutDisplayByte(uint8_t byte) {
-  uint8_t step = columnSteps_[byte];
-  if (step == kMarkedStep) [[unlikely]] {
-    PutMarkedDisplayByte(byte);
-    return;
-  }
-  column_ = static_cast<uint8_t>(column_ + step);
-  PutCounted(byte);
 }
 
 void Dos::PutMarkedDisplayByte(uint8_t byte) {

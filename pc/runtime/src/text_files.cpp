@@ -50,7 +50,15 @@ bool Runtime::TextReady(TextFile& file, OpenState mode, IoError notReady) {
 bool Runtime::FillBuffer(TextFile& file) {
   ClosePlainRun();
   file.driver->InOut(*this, file);
+  file.ctrlZAt = FindCtrlZ(file, file.bufPos);
   return !IoErrorPending() && file.bufPos < file.bufEnd;
+}
+
+uint16_t Runtime::FindCtrlZ(const TextFile& file, uint16_t from) {
+  if (from >= file.bufEnd) return file.bufEnd;
+  const void* found = std::memchr(file.buffer + from, kCtrlZ, file.bufEnd - from);
+  return found ? static_cast<uint16_t>(static_cast<const uint8_t*>(found) - file.buffer)
+               : file.bufEnd;
 }
 
 bool Runtime::Eof(TextFile& file) {
@@ -75,23 +83,23 @@ uint8_t Runtime::ReadCharRefilling(TextFile& file) {
   return byte;
 }
 
-// The bytes before the first CR or Ctrl-Z. At a line's end the run is empty, which needs no
-// search.
+// The bytes before the first CR. At a line's end the run is empty, which needs no search.
 size_t Runtime::PlainLength(const uint8_t* begin, size_t length) {
-  if (length == 0 || *begin == kCarriageReturn || *begin == kCtrlZ) return 0;
+  if (length == 0 || *begin == kCarriageReturn) return 0;
   if (const void* lineEnd = std::memchr(begin, kCarriageReturn, length)) {
-    length = static_cast<size_t>(static_cast<const uint8_t*>(lineEnd) - begin);
-  }
-  if (const void* fileEnd = std::memchr(begin, kCtrlZ, length)) {
-    length = static_cast<size_t>(static_cast<const uint8_t*>(fileEnd) - begin);
+    return static_cast<size_t>(static_cast<const uint8_t*>(lineEnd) - begin);
   }
   return length;
 }
 
+// The run stops short of the fill's first Ctrl-Z, found once a fill; only a read that
+// steps past that Ctrl-Z makes the next one be looked for.
 void Runtime::OpenPlainRun(TextFile& file) {
-  size_t length = PlainLength(file.buffer + file.bufPos, file.bufEnd - file.bufPos);
+  if (file.ctrlZAt < file.bufPos) file.ctrlZAt = FindCtrlZ(file, file.bufPos);
+  size_t length = PlainLength(file.buffer + file.bufPos, file.ctrlZAt - file.bufPos);
+  if (plainFile_ != &file) ClosePlainRun();
   plainFile_ = &file;
-  plainEnd_ = static_cast<uint16_t>(file.bufPos + length);
+  file.plainEnd = static_cast<uint16_t>(file.bufPos + length);
 }
 
 void Runtime::ReadLn(TextFile& file) {

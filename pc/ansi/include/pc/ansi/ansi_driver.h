@@ -18,7 +18,7 @@ class AnsiDriver {
   // a digit, separator or end of a colour's parameters; these are taken here, inline in DOS's
   // output path, exactly as the state machine would take them, and every other byte goes
   // to the state machine.
-  void Write(uint8_t byte) {
+  [[gnu::always_inline]] void Write(uint8_t byte) {
     // A local reference, since the cell stores could otherwise alias the member and force
     // its reload.
     bios::Video& video = video_;
@@ -43,6 +43,14 @@ class AnsiDriver {
         return;
       }
     }
+    if (byte == kEsc && state_ == State::kText) {
+      Escape(byte);
+      return;
+    }
+    if (byte == '[' && state_ == State::kEscape) {
+      StartSequence();
+      return;
+    }
     Step(byte);
   }
 
@@ -57,6 +65,7 @@ class AnsiDriver {
   // Counted from the ESC; past this a sequence ends so a lost terminator cannot swallow a file.
   static constexpr int kMaxSequenceLength = 512;
   static constexpr int kMaxParameters = 256;
+  static constexpr uint8_t kEsc = 0x1B;
 
   static const std::array<Handler, 0x20> kControlHandlers;
   static const std::array<Handler, 0x80> kSequenceHandlers;
@@ -77,12 +86,22 @@ class AnsiDriver {
   void LineFeed(uint8_t);
   void Backspace(uint8_t);
   void Bell(uint8_t);
-  void Escape(uint8_t);
+  void Escape(uint8_t) {
+    SetState(State::kEscape);
+    length_ = 1;
+  }
   void NextRow(int row, int column);
 
   // Parser states.
   void EscapeState(uint8_t byte);
-  void StartSequence();
+  void StartSequence() {
+    SetState(State::kSequence);
+    length_ = 2;
+    last_ = 0;
+    parameters_[0] = 0;
+    pendingAttribute_ = attribute_;
+    pendingExact_ = true;
+  }
   void SequenceState(uint8_t byte);
   void QuoteStartState(uint8_t byte);
   void QuotedState(uint8_t byte);
@@ -92,7 +111,13 @@ class AnsiDriver {
   void Digit(uint8_t byte) {
     parameters_[last_] = static_cast<uint8_t>(parameters_[last_] * 10 + (byte - '0'));
   }
-  void NextParameter(uint8_t) { parameters_[++last_] = 0; }
+  // A finished value takes effect on the pending attribute at once, so that the colour
+  // change at the end costs one value whatever the count.
+  [[gnu::always_inline]] void NextParameter(uint8_t) {
+    ApplyChange(pendingAttribute_, parameters_[last_]);
+    parameters_[++last_] = 0;
+    pendingExact_ = pendingExact_ && last_ != 0;
+  }
   void Ignore(uint8_t);
   void OpenQuote(uint8_t byte);
   void EndAsText(uint8_t byte);
@@ -110,6 +135,17 @@ class AnsiDriver {
   void SelectGraphicRendition(uint8_t);
   void SetMode(uint8_t command);
   void Discard(uint8_t);
+
+  // ATTR becomes (ATTR & mask) | bits; the identity entry stands for an ignored value.
+  struct AttributeChange {
+    uint8_t mask = 0xFF;
+    uint8_t bits = 0x00;
+  };
+  static const std::array<AttributeChange, 256> kAttributeChanges;
+  static void ApplyChange(uint8_t& attribute, uint8_t value) {
+    AttributeChange change = kAttributeChanges[value];
+    attribute = static_cast<uint8_t>((attribute & change.mask) | change.bits);
+  }
 
   uint8_t Parameter(int index) const { return index <= last_ ? parameters_[index] : 0; }
   int Count(int index) const;
@@ -133,6 +169,10 @@ class AnsiDriver {
   uint8_t last_ = 0;
   uint16_t length_ = 0;
   std::array<uint8_t, kMaxParameters> parameters_{};
+  // The attribute the values finished so far make, when they are all of the sequence's
+  // values in order: not after a quoted string, nor once the index has wrapped.
+  uint8_t pendingAttribute_ = 0x07;
+  bool pendingExact_ = true;
 };
 
 }  // namespace pc::ansi

@@ -91,6 +91,8 @@ class Video {
     cells_[Index(row, column)] = cell;
     MarkWritten(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
   }
+  // Glyphs in one attribute from the cell on, along the row; the run must fit in it.
+  void PutRun(int row, int column, std::span<const uint8_t> characters, uint8_t attribute);
   // The glyph only; the cell keeps its attribute.
   void PutCharacter(int row, int column, uint8_t character) {
     cells_[Index(row, column)].character = character;

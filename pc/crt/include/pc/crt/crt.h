@@ -47,6 +47,7 @@ class Crt {
 
  private:
   class TextDevice;
+  static size_t GlyphRun(const uint8_t* bytes, size_t limit);
   void LineFeed(int& row);
   void CheckBreak();
   void ReadLine(runtime::TextFile& file);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/ansi/ansi_driver.h"
 #include "pc/bios/keyboard.h"
 #include "pc/bios/memory.h"
 #include "pc/bios/video.h"
@@ -17,10 +18,6 @@
 #include "pc/dos/host_file.h"
 #include "pc/dos/interrupts.h"
 #include "pc/dos/registers.h"
-
-namespace pc::ansi {
-class AnsiDriver;
-}
 
 namespace pc::dos {
 
@@ -77,9 +74,10 @@ class Dos {
   // Builds the program segment prefix with its command tail and the standard handles.
   void CreateProcess(uint16_t pspSegment, const std::vector<std::string>& arguments);
 
-  void Dispatch(Registers& regs);
-  // Where interrupt 21h's vector points, with this DOS as its context.
-  static void Entry(void* dos, Registers& regs);
+  [[gnu::always_inline]] inline void Dispatch(Registers& regs);
+  // Where interrupt 21h's vector points, with this DOS as its context. Inline, with display
+  // output's path, so that a caller that finds the vector leading here has the request whole.
+  [[gnu::always_inline]] static inline void Entry(void* dos, Registers& regs);
 
   // An entry of the open-file table that handles point at.
   struct OpenFile;
@@ -109,6 +107,8 @@ class Dos {
   static constexpr uint8_t kDisplayOutputFunction = 0x02;
   static const std::array<Handler, 256> kHandlers;
   static const std::array<uint8_t, 256> kColumnSteps;
+  // The step of CR and TAB in the column-step table.
+  static constexpr uint8_t kMarkedStep = 2;
 
   // The table's handler for the function in AH; apart from Dispatch, so that display
   // output's test reads AH alone and keeps no copy of it for the table.
@@ -206,5 +206,49 @@ class Dos {
   bool returnAtEnd_ = false;
   std::optional<int> exitCode_;
 };
+
+inline void Dos::Entry(void* dos, Registers& regs) {
+  static_cast<Dos*>(dos)->Dispatch(regs);
+}
+
+inline void Dos::Dispatch(Registers& regs) {
+  // Display output is nearly every request a viewer makes; it is inlined here, where the
+  // vector leads, and spared the table.
+  if (High(regs.ax) == kDisplayOutputFunction) [[likely]] {
+    DisplayOutput(regs);
+    return;
+  }
+  CallHandler(regs);
+}
+
+// A request with a key in the ring or a watch due takes the out-of-line path; every other
+// one only puts its byte, which is its last act, so it needs no frame of its own.
+inline void Dos::DisplayOutput(Registers& regs) {
+  if (--untilAttention_ == 0) [[unlikely]] {
+    DisplayOutputAttended(regs);
+    return;
+  }
+  PutDisplayByte(LowByteOf(regs.dx));
+}
+
+inline void Dos::PutDisplayByte(uint8_t byte) {
+  uint8_t step = columnSteps_[byte];
+  if (step == kMarkedStep) [[unlikely]] {
+    PutMarkedDisplayByte(byte);
+    return;
+  }
+  column_ = static_cast<uint8_t>(column_ + step);
+  PutCounted(byte);
+}
+
+inline void Dos::PutCounted(uint8_t byte) {
+  // The console with the ANSI driver is where nearly every byte goes; the rest take the
+  // out-of-line path.
+  if (consoleDriver_) [[likely]] {
+    consoleDriver_->Write(byte);
+    return;
+  }
+  if (standardOutput_) PutOtherOutput(*standardOutput_, byte);
+}
 
 }  // namespace pc::dos

@@ -48,6 +48,18 @@ class InterruptTable {
     const Route& route = routes_[number];
     route.entry(route.context, regs);
   }
+  // As Call, for a caller that knows where the vector nearly always leads: when it leads
+  // there, the call is direct, so the compiler can build the handler into the caller. The
+  // vector is read all the same, so a handler that took it over is called as before.
+  template <InterruptHandler::Entry kExpected>
+  [[gnu::always_inline]] void CallExpecting(uint8_t number, Registers& regs) const {
+    const Route& route = routes_[number];
+    if (route.entry == kExpected) [[likely]] {
+      kExpected(route.context, regs);
+      return;
+    }
+    route.entry(route.context, regs);
+  }
   const std::array<InterruptVector, 256>& All() const { return vectors_; }
 
   // From now on, the first change of each vector keeps where it pointed before.

@@ -68,6 +68,11 @@ struct TextFile {
   uint8_t* buffer = nullptr;
   uint16_t bufPos = 0;
   uint16_t bufEnd = 0;
+  // Where the runtime's plain run in this buffer ends; 0 when the run is elsewhere or closed.
+  // Kept in the file, so the common byte's test reads nothing but the file.
+  uint16_t plainEnd = 0;
+  // The first Ctrl-Z of the bytes held, or bufEnd; the runtime sets it at every fetch.
+  uint16_t ctrlZAt = 0;
   TextDriver* driver = nullptr;
 };
 

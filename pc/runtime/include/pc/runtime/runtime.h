@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/bios/memory.h"
+#include "pc/dos/dos.h"
 #include "pc/dos/interrupts.h"
 #include "pc/dos/registers.h"
 #include "pc/runtime/files.h"
@@ -60,7 +61,7 @@ class Runtime {
   bool IoErrorPending() const { return ioError_ != 0; }
   void SetIoError(int code) {
     ioError_ = code;
-    plainFile_ = nullptr;
+    ClosePlainRun();
   }
 
   void AddExitProc(std::function<void()> procedure);
@@ -81,7 +82,15 @@ class Runtime {
     Intr(0x21, regs);
   }
 
-  void Intr(uint8_t number, dos::Registers& regs) { interrupts_.Call(number, regs); }
+  // A DOS request is nearly always answered by DOS itself, whose display output then runs
+  // inline here.
+  [[gnu::always_inline]] void Intr(uint8_t number, dos::Registers& regs) {
+    if (number == kDosInterrupt) {
+      interrupts_.CallExpecting<&dos::Dos::Entry>(number, regs);
+      return;
+    }
+    interrupts_.Call(number, regs);
+  }
   dos::InterruptVector GetIntVec(uint8_t number) const;
   void SetIntVec(uint8_t number, dos::InterruptVector vector);
 
@@ -97,15 +106,19 @@ class Runtime {
   uint16_t PlaceName(const FileVariableName& name);
 
  private:
+  static constexpr uint8_t kDosInterrupt = 0x21;
   static constexpr uint8_t kCarriageReturn = 0x0D;
   static constexpr uint8_t kCtrlZ = 0x1A;
-  bool InPlainRun(const TextFile& file) const {
-    return &file == plainFile_ && file.bufPos < plainEnd_;
-  }
+  bool InPlainRun(const TextFile& file) const { return file.bufPos < file.plainEnd; }
   // Opens the plain run at the position of a file open for input, with no error pending.
   void OpenPlainRun(TextFile& file);
   static size_t PlainLength(const uint8_t* begin, size_t length);
-  void ClosePlainRun() { plainFile_ = nullptr; }
+  // The position of the first Ctrl-Z the buffer holds from `from` on, or its end.
+  static uint16_t FindCtrlZ(const TextFile& file, uint16_t from);
+  void ClosePlainRun() {
+    if (plainFile_) plainFile_->plainEnd = 0;
+    plainFile_ = nullptr;
+  }
   bool EolnRefilling(TextFile& file);
   uint8_t ReadCharRefilling(TextFile& file);
   bool TextReady(TextFile& file, OpenState mode, IoError notReady);
@@ -134,12 +147,12 @@ class Runtime {
   TextFile output_;
   uint8_t fileMode_ = 2;
   int ioError_ = 0;
-  // The plain run: the bytes of plainFile_'s buffer from its position up to plainEnd_, none
-  // of them a CR or Ctrl-Z, while the file is open for input and no file error is pending.
-  // An error, a refill, an assignment, an open or a close ends it; the full routines of
-  // Eoln and ReadChar open it again, so the common byte costs one compare.
-  const TextFile* plainFile_ = nullptr;
-  uint16_t plainEnd_ = 0;
+  // The plain run: the bytes of plainFile_'s buffer from its position up to its plainEnd,
+  // none of them a CR or Ctrl-Z, while the file is open for input and no file error is
+  // pending. An error, a refill, an assignment, an open or a close ends it; the full routines
+  // of Eoln and ReadChar open it again, so the common byte costs one compare. A file variable
+  // outlives its use here, as a program's static variables do: closing a run writes to it.
+  TextFile* plainFile_ = nullptr;
   int criticalError_ = -1;
   bool halting_ = false;
 };
