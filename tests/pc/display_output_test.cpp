@@ -197,5 +197,28 @@ TEST(DisplayOutput, FailingOutputWriteLosesOnlyThatByte) {
   EXPECT_EQ(errors, std::vector<uint8_t>{0x0A}) << "write fault";
 }
 
+// The runtime's request goes where the vector leads: to a handler that took it over, and
+// to DOS again once the vector is given back.
+TEST(DisplayOutput, TheRuntimesRequestFollowsTheVector) {
+  Pc pc;
+  pc.StartProcess();
+  auto put = [&pc](char byte) {
+    pc::dos::Registers regs;
+    pc::dos::SetHigh(regs.ax, 0x02);
+    pc::dos::SetLow(regs.dx, static_cast<uint8_t>(byte));
+    pc.runtime.Intr(0x21, regs);
+  };
+  std::string taken;
+  pc::dos::InterruptVector dos = pc.interrupts.Get(0x21);
+  pc.interrupts.Set(0x21, pc::dos::MakeVector([&taken](pc::dos::Registers& regs) {
+                      taken.push_back(static_cast<char>(pc::dos::Low(regs.dx)));
+                    }));
+  put('A');
+  pc.interrupts.Set(0x21, dos);
+  put('B');
+  EXPECT_EQ(taken, "A");
+  EXPECT_EQ(pc.RowText(0), "B");
+}
+
 }  // namespace
 }  // namespace vuepage::testing
