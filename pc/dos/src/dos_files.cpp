@@ -45,9 +45,9 @@ void Dos::WriteHandle(Registers& regs) {
 }
 
 ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
-  std::unique_ptr<HostFile> parked = TakeParked(name, accessByte & 0x07);
+  const auto accessCode = static_cast<uint8_t>(accessByte & 0x07);
+  std::unique_ptr<HostFile> parked = TakeParked(name, accessCode);
   bool faultDue = openCue_.Due();
-  uint8_t accessCode = accessByte & 0x07;
   if (accessCode > 2) return ServiceResult::Fail(DosError::InvalidAccessCode);
   if (faultDue) {
     return FailHostIo(HostIo{0, {}, true, true, CriticalError::DriveNotReady}, false);

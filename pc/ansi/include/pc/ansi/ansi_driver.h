@@ -14,10 +14,10 @@ class AnsiDriver {
  public:
   explicit AnsiDriver(bios::Video& video);
 
-  // Nearly every byte of real art is a glyph in the text state that does not end a row, or
-  // a digit, separator or end of a colour's parameters; these are taken here, inline in DOS's
-  // output path, exactly as the state machine would take them, and every other byte goes
-  // to the state machine.
+  // Nearly every byte of real art is a glyph in the text state that does not end a row, a
+  // digit, separator or end of a colour's parameters, or the ESC and '[' of a sequence;
+  // these are taken here, inline in DOS's output path, exactly as the state machine would
+  // take them, and every other byte goes to the state machine.
   [[gnu::always_inline]] void Write(uint8_t byte) {
     // A local reference, since the cell stores could otherwise alias the member and force
     // its reload.

@@ -71,7 +71,8 @@ struct TextFile {
   // Where the runtime's plain run in this buffer ends; 0 when the run is elsewhere or closed.
   // Kept in the file, so the common byte's test reads nothing but the file.
   uint16_t plainEnd = 0;
-  // The first Ctrl-Z of the bytes held, or bufEnd; the runtime sets it at every fetch.
+  // The next Ctrl-Z of the bytes held, or bufEnd: found at every fetch, and again once a
+  // read steps past it.
   uint16_t ctrlZAt = 0;
   TextDriver* driver = nullptr;
 };
