@@ -47,6 +47,17 @@ pc::machine::ScriptKey KeyNamed(const std::string& name) {
   return *parsed.value;
 }
 
+// A count of output bytes from the page: a whole number JavaScript holds exactly.
+uint64_t ByteCount(const val& number) {
+  constexpr double kLargestExact = 9007199254740992.0;
+  const double value = number.as<double>();
+  if (!(value >= 0 && value <= kLargestExact) ||
+      value != static_cast<double>(static_cast<uint64_t>(value))) {
+    throw std::invalid_argument("a byte count must be a whole number from 0");
+  }
+  return static_cast<uint64_t>(value);
+}
+
 web::RunRequest RequestOf(const val& settings) {
   web::RunRequest request;
   request.words = emscripten::vecFromJSArray<std::string>(settings["words"]);
@@ -56,11 +67,11 @@ web::RunRequest RequestOf(const val& settings) {
   const val typed = settings["typed"];
   const auto count = typed["length"].as<unsigned>();
   for (unsigned i = 0; i < count; ++i) {
-    request.typed.push_back(web::TypedKey{typed[i]["after"].as<uint64_t>(),
-                                          KeyNamed(typed[i]["key"].as<std::string>())});
+    request.typed.push_back(
+        web::TypedKey{ByteCount(typed[i]["after"]), KeyNamed(typed[i]["key"].as<std::string>())});
   }
   if (settings["stopAfter"].isNumber()) {
-    request.stopAfterOutput = settings["stopAfter"].as<uint64_t>();
+    request.stopAfterOutput = ByteCount(settings["stopAfter"]);
   }
   return request;
 }
