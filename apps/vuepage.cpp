@@ -11,7 +11,7 @@
 #include "host/options/pc_options.h"
 #include "host/options/print.h"
 #include "host/terminal/terminal.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "host/sauce/sauce.h"
 #include "host/terminal/terminal.h"
 #include "pc/bios/video.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "pc/dos/registers.h"
 #include "program.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace viewer {
 

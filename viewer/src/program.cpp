@@ -1,7 +1,7 @@
 #include "program.h"
 
 #include "fileutil/file_exists.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace viewer {
 
