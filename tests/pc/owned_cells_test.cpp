@@ -1,5 +1,5 @@
-// The record of owned cells against a plain grid of flags, over marks that cross its words, clears and
-// enough scrolls to wrap its ring of rows several times.
+// The record of owned cells against a plain grid of flags, over marks that cross its words, clears
+// and enough scrolls to wrap its ring of rows several times.
 #include <gtest/gtest.h>
 
 #include <random>
