@@ -10,8 +10,8 @@ void Program::ReadCommandLine() {
     WriteMessage(kUsageText);
     runtime_.Halt(kExitNormal);
   }
-  fileName.Assign(runtime_.ParamStr(1));
-  if (fileutil::FileExists(runtime_, fileName)) return;
+  fileName_.Assign(runtime_.ParamStr(1));
+  if (fileutil::FileExists(runtime_, fileName_)) return;
   WriteMessage(kFileErrorText);
   runtime_.Halt(kExitNormal);
 }
