@@ -50,6 +50,9 @@
     canvas.dataset.scale = String(scale);
   }
 
+  // When the file now loading was chosen, until its first screen is drawn.
+  let chosenAt = null;
+
   function shown(report) {
     if (report.state === "failed") say(report.error, true);
     else if (report.state === "ended") say(`The program ended with exit code ${report.exitCode}.`);
@@ -58,6 +61,10 @@
     document.body.dataset.state = report.state;
     document.body.dataset.keyWaits = String(report.keyWaits);
     draw(performance.now());
+    if (chosenAt !== null) {
+      document.body.dataset.firstPageMs = (performance.now() - chosenAt).toFixed(1);
+      chosenAt = null;
+    }
   }
 
   function run() {
@@ -97,6 +104,7 @@
 
   async function loadChosen(file) {
     if (file) {
+      chosenAt = performance.now();
       fileUrl = null;
       load(file.name, new Uint8Array(await file.arrayBuffer()));
       history.replaceState(null, "", "?" + VuepageSettings.toQuery(settings, fileUrl));

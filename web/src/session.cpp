@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "host/options/pc_options.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace web {
 namespace {

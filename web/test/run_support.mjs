@@ -28,7 +28,8 @@ export function nativeScreens(file, options, keys, format = "cells") {
   if (keys.length) args.push("--keys", keys.join(","));
   let output;
   try {
-    output = execFileSync(vuepagePc, [...args, "--", path.basename(file)], { encoding: "latin1" });
+    output = execFileSync(vuepagePc, [...args, "--", path.basename(file)],
+      { encoding: "latin1", stdio: "pipe" });
   } catch (error) {
     if (typeof error.status !== "number") throw error;
     output = error.stdout;
