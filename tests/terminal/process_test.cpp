@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <thread>
 
 #include "pty_process.h"
@@ -94,6 +95,38 @@ TEST(WayOutFromTheKeyboardOnce, OneCtrlCIsTheProgramsOwn) {
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255);
   EXPECT_EQ(pty.Output().find("ended from the keyboard"), std::string::npos);
+}
+
+// Whether the last colour sequence sent is the reset and the cursor was shown after it.
+bool EndsReset(const std::string& output) {
+  static const std::regex colour("\x1b\\[[0-9;]*m");
+  std::string last;
+  for (std::sregex_iterator it(output.begin(), output.end(), colour), end; it != end; ++it) {
+    last = it->str();
+  }
+  size_t reset = output.rfind(kReset);
+  return last == "\x1b[0m" && reset != std::string::npos &&
+         output.find("\x1b[?25l", reset) == std::string::npos;
+}
+
+// The second Ctrl-C comes while the terminal has not read the end of the run: it must not
+// throw the final reset away (a signal key flushes what a terminal has not read). The test
+// reads nothing in the gap, as a busy terminal would.
+TEST(WayOutFromTheKeyboardTwice, TheFinalResetIsNeverThrownAway) {
+  for (int gap : {0, 5, 20, 50, 100}) {
+    SCOPED_TRACE(gap);
+    PtyProcess pty(25, 80, ExecVuepage({"/dev/zero"}, {}));
+    ASSERT_TRUE(pty.ReadUntil(kCursorRequest));
+    Drain(pty, 150ms);
+    pty.Send("\x03");
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+    pty.Send("\x03");
+    auto status = pty.Finish(5s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255);
+    EXPECT_TRUE(EndsReset(pty.Output()));
+    EXPECT_TRUE(SameModes(pty.StartModes(), pty.Modes()));
+  }
 }
 
 TEST(HostReadError, IsReportedAfterTheTerminalIsRestored) {
@@ -212,7 +245,7 @@ TEST_P(CommandLineWithoutTerminal, AnswersOnItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineWithoutTerminal,
     ::testing::Values(
-        CommandLineCase{"Help", {"--help"}, "", 0, "Usage: vuepage FILE\n", ""},
+        CommandLineCase{"Help", {"--help"}, "", 0, "Usage: vuepage FILE...\n", ""},
         CommandLineCase{"HelpDespiteABadSetting", {"--help"}, "--rows x", 0, "Usage: vuepage", ""},
         CommandLineCase{"Version", {"--version"}, "", 0, "vuepage 0.1", ""},
         CommandLineCase{"HelpToAFullDevice",
