@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/headless/snapshot.h"
 #include "option_values.h"
@@ -54,6 +55,22 @@ void Snapshot(PcOptions& o, std::string_view name, std::string_view value) {
   o.snapshot = std::string(value);
 }
 
+void LineEndsOption(PcOptions& o, std::string_view name, std::string_view value) {
+  constexpr std::array<std::pair<std::string_view, pc::machine::LineEnds>, 3> kNamed{{
+      {"auto", pc::machine::LineEnds::Auto},
+      {"dos", pc::machine::LineEnds::Dos},
+      {"crlf", pc::machine::LineEnds::CrLf},
+  }};
+  for (const auto& [named, lineEnds] : kNamed) {
+    if (value == named) {
+      o.config.lineEnds = lineEnds;
+      return;
+    }
+  }
+  throw UsageError{std::string(name) + " takes auto, dos or crlf, not '" + std::string(value) +
+                   "'"};
+}
+
 constexpr std::array kOptions{
     OptionEntry{"--help", false, [](PcOptions& o, auto, auto) { o.help = true; }},
     OptionEntry{"-h", false, [](PcOptions& o, auto, auto) { o.help = true; }},
@@ -73,7 +90,9 @@ constexpr std::array kOptions{
                   o.videoModeGiven = true;
                 }},
     OptionEntry{"--no-ansi", false, [](PcOptions& o, auto, auto) { o.config.ansiDriver = false; }},
-    OptionEntry{"--lf-as-crlf", false, [](PcOptions& o, auto, auto) { o.config.lfAsCrLf = true; }},
+    OptionEntry{"--line-ends", true, LineEndsOption},
+    OptionEntry{"--lf-as-crlf", false,
+                [](PcOptions& o, auto, auto) { o.config.lineEnds = pc::machine::LineEnds::CrLf; }},
     OptionEntry{"--bright-backgrounds", false,
                 [](PcOptions& o, auto, auto) { o.brightBackgrounds = true; }},
     OptionEntry{"--bps", true,
@@ -102,6 +121,8 @@ constexpr std::array kOptions{
     OptionEntry{
         "--fail-write", true,
         [](PcOptions& o, auto n, auto v) { o.config.faults.outputWriteAt = Ordinal(n, v); }},
+    OptionEntry{"--file", true,
+                [](PcOptions& o, auto n, auto v) { o.file = NonEmpty(n, v, "a path"); }},
     OptionEntry{"--files", true,
                 [](PcOptions& o, auto, auto v) { o.config.filesFolder = std::string(v); }},
 };

@@ -1,5 +1,7 @@
 #include "pc/machine/machine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -41,6 +43,18 @@ std::unique_ptr<dos::OutputSink> FailingAt(std::optional<uint64_t> failAt,
   return std::make_unique<FailingSink>(std::move(sink), *failAt);
 }
 
+dos::LineEnds DosLineEnds(LineEnds lineEnds) {
+  switch (lineEnds) {
+    case LineEnds::CrLf:
+      return dos::LineEnds::CrLf;
+    case LineEnds::Auto:
+      return dos::LineEnds::Auto;
+    case LineEnds::Dos:
+      break;
+  }
+  return dos::LineEnds::Dos;
+}
+
 std::unique_ptr<dos::OutputSink> MakeSink(const StandardOutput& output, dos::MemorySink*& memory) {
   switch (output.kind) {
     case StandardOutputKind::Memory: {
@@ -72,7 +86,11 @@ struct Machine::Parts {
       setup.consoleOutput = FailingAt(config.faults.outputWriteAt, std::move(console));
     }
     setup.faults = {config.faults.openAt, config.faults.readAt};
-    setup.lfAsCrLf = config.lfAsCrLf;
+    setup.lineEnds = DosLineEnds(config.lineEnds);
+    if (const auto& handed = config.handedFile) {
+      setup.alias = dos::HostAlias{
+          handed->dosName, handed->descriptor ? handed->descriptor->Get() : -1, handed->openError};
+    }
     dos = std::make_unique<dos::Dos>(memory, video, keyboard, interrupts, driver.get(),
                                      std::move(setup));
     runtime = std::make_unique<runtime::Runtime>(memory, interrupts, kPspSegment, kDataSegment);
@@ -115,6 +133,10 @@ Machine::Machine(MachineConfig config) : parts_(std::make_unique<Parts>(std::mov
 }
 
 Machine::~Machine() = default;
+
+HostDescriptor::~HostDescriptor() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
 
 bios::Video& Machine::Video() {
   return parts_->video;
@@ -189,10 +211,13 @@ struct Ending {
   return ending;
 }
 
-std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos) {
+// The handed file is reported by the host's name for it, which the user knows.
+std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos, const MachineConfig& config) {
   const auto& failure = dos.FirstReadFailure();
   if (!failure) return std::nullopt;
-  return HostReadError{failure->name, failure->bytesBefore, failure->hostError};
+  const bool handed = config.handedFile && failure->name == config.handedFile->dosName;
+  return HostReadError{handed ? config.handedFile->hostName : failure->name, failure->bytesBefore,
+                       failure->hostError};
 }
 
 }  // namespace
@@ -265,7 +290,8 @@ Outcome Machine::Run(const Program& program, Host* host) {
       .exitCode = ending.exitCode,
       .waitingForKey = ending.waitingForKey,
       .endedByHost = ending.endedByHost,
-      .readError = ReadErrorOf(*p.dos),
+      .readError = ReadErrorOf(*p.dos, p.config),
+      .autoChoseCrLf = p.dos->AutoChoseCrLf(),
       .screen = p.video,
       .attribute = p.crt->TextAttr(),
       .standardOutput = p.memorySink ? p.memorySink->Bytes() : std::string(),
