@@ -1,6 +1,5 @@
 // vuepage-pc [OPTIONS] [--] ARGS: the vuepage program on a PC whose settings the options
 // choose, on the user's terminal or, with --keys, --snapshot or --out, headless.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/files/output_file.h"
+#include "host/files/run_report.h"
+#include "host/files/safe_file.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
@@ -26,8 +28,9 @@
 #include "host/sauce/describe.h"
 #include "host/sauce/sauce.h"
 #include "host/terminal/terminal.h"
+#include "host/text/shown_name.h"
 #include "pc/bios/video.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 
@@ -60,7 +63,9 @@ The PC:
   --files DIR            the DOS current folder (default .)
   --file PATH            hand the program the Linux file PATH (any name; - for standard
                          input) as its first argument, as vuepage PATH does; ARGS follow
-  --stdout FILE          DOS standard output into FILE, created or truncated as by >
+  --stdout FILE          DOS standard output into FILE, as by >: a new file that takes
+                         the name at the end (a link there is not followed), or the
+                         FIFO or terminal FILE is
   --sauce                set up the PC as the SAUCE record of the program's file asks:
                          bright backgrounds, 9-pixel cells in pictures, mode 01 for art
                          40 columns wide; options given explicitly win
@@ -79,7 +84,7 @@ Failures:
 Screens:
   --snapshot FORMAT      text (default), cells, ansi, html or png; each screen follows a
                          line 'screen N pause' or 'screen N end' on standard output
-  --out DIR              each screen to DIR/screen-NN.EXT instead (png needs it)
+  --out DIR              each screen to DIR/screen-NNNN.EXT instead (png needs it)
   --cell-width N         8 (default) or 9 pixels per cell across in pictures
   --font FILE            a PSF1 or PSF2 console font for pictures, gzipped or not
                          (default: the VGA BIOS font)
@@ -91,9 +96,10 @@ When auto chose CR LF, or the --file PATH could not be opened, a line on standar
 says so after the run.
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
-error; 74 when a screen could not be written, the font or the --sauce-info file read, or
-the host failed a read of a file; 2 when the terminal cannot be used; 70 for a failure
-inside the command. --sauce-info: 0 with a record, 1 without.
+error; 74 when a screen could not be written (the run ends there), the font or the
+--sauce-info file read, or the host failed a read of a file or a write of standard output;
+2 when the terminal cannot be used; 70 for a failure inside the command. --sauce-info: 0
+with a record, 1 without.
 )";
 
 using host::options::PcOptions;
@@ -116,15 +122,26 @@ PcOptions Parse(int argc, char** argv) {
 void CheckFilesFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
-    throw UsageError{"--files: '" + folder.string() + "' is not a folder"};
+    throw UsageError{"--files: '" + host::text::ShownName(folder.string()) + "' is not a folder"};
   }
 }
 
-// Opens the redirection file as a shell's > does; the descriptor stays open for the run.
-int OpenStdoutFile(const std::string& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw UsageError{"--stdout: cannot create '" + file + "': " + std::strerror(errno)};
-  return fd;
+// Opens the redirection file for the run: a new file that takes the name at the end, or the
+// FIFO or terminal the name leads to.
+std::unique_ptr<host::files::OutputFile> OpenStdoutFile(const std::string& file) {
+  auto output = std::make_unique<host::files::OutputFile>(file);
+  if (output->Error()) {
+    throw UsageError{"--stdout: cannot create '" + host::text::ShownName(file) +
+                     "': " + *output->Error()};
+  }
+  return output;
+}
+
+// The redirection file takes its name once the run is over; a failure there fails the run.
+int FinishStdoutFile(host::files::OutputFile* output, const std::string& file, int status) {
+  if (!output || output->Finish()) return status;
+  std::cerr << kProgram << ": " << host::files::CannotWrite(file, *output->Error()) << '\n';
+  return host::files::kHostIoErrorStatus;
 }
 
 // Reads the font before the run, so that a font that cannot be used ends it before it starts.
@@ -204,7 +221,8 @@ int RunHeadless(PcOptions& options, const FileNotes& notes) {
     std::error_code ec;
     std::filesystem::create_directories(*options.outFolder, ec);
     if (!std::filesystem::is_directory(*options.outFolder, ec)) {
-      throw UsageError{"--out: cannot make the folder '" + *options.outFolder + "'"};
+      throw UsageError{"--out: cannot make the folder '" +
+                       host::text::ShownName(*options.outFolder) + "'"};
     }
     headless.outFolder = *options.outFolder;
   }
@@ -212,16 +230,16 @@ int RunHeadless(PcOptions& options, const FileNotes& notes) {
     config.keys = Keys("--keys", *options.keys);
   }
 
-  int stdoutFd = -1;
+  std::unique_ptr<host::files::OutputFile> stdoutFile;
   if (options.stdoutFile) {
-    stdoutFd = OpenStdoutFile(*options.stdoutFile);
-    config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor, stdoutFd};
+    stdoutFile = OpenStdoutFile(*options.stdoutFile);
+    config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor,
+                             stdoutFile->Descriptor()};
   }
   auto result = host::headless::RunHeadless(headless, std::move(config), viewer::VuepageMain,
                                             std::cout, std::cerr);
-  if (stdoutFd >= 0) ::close(stdoutFd);
   notes.Write(result.outcome.autoChoseCrLf);
-  return result.status;
+  return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), result.status);
 }
 
 int RunInteractive(PcOptions& options, const FileNotes& notes) {
@@ -230,13 +248,13 @@ int RunInteractive(PcOptions& options, const FileNotes& notes) {
   }
   if (options.startScreen) throw UsageError{"--start-screen is for headless runs (add --snapshot)"};
   if (options.cursor) throw UsageError{"--cursor is for headless runs (add --snapshot)"};
+  std::unique_ptr<host::files::OutputFile> stdoutFile;
   if (options.stdoutFile) {
     // As the shell's > would: the front end then finds standard output redirected.
-    int fd = OpenStdoutFile(*options.stdoutFile);
-    if (::dup2(fd, STDOUT_FILENO) < 0) {
+    stdoutFile = OpenStdoutFile(*options.stdoutFile);
+    if (::dup2(stdoutFile->Descriptor(), STDOUT_FILENO) < 0) {
       throw UsageError{"--stdout: cannot redirect: " + std::string(std::strerror(errno))};
     }
-    ::close(fd);
   }
   host::terminal::TerminalOptions terminal;
   terminal.programName = std::string(kProgram);
@@ -246,13 +264,13 @@ int RunInteractive(PcOptions& options, const FileNotes& notes) {
   const int status =
       host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
   notes.Write(false);
-  return status;
+  return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), status);
 }
 
 int PrintSauceInfo(const std::string& file) {
   const host::sauce::Scan scan = host::sauce::ReadFile(file);
   if (!scan.record) {
-    std::cerr << kProgram << ": '" << file << "' has no SAUCE record";
+    std::cerr << kProgram << ": '" << host::text::ShownName(file) << "' has no SAUCE record";
     if (!scan.note.empty()) std::cerr << " (" << scan.note << ")";
     std::cerr << '\n';
     return 1;

@@ -140,11 +140,20 @@ struct HostReadError {
   int error = 0;  // the host's errno
 };
 
+// A write of redirected standard output that the host refused (a full disk, a closed pipe);
+// the DOS program lost the bytes as on a failing device. Faults the machine injects are not
+// these.
+struct HostWriteError {
+  int error = 0;  // the host's errno
+  uint64_t bytesBefore = 0;
+};
+
 struct Outcome {
   std::optional<int> exitCode;  // empty when the run stopped waiting for a key or by the host
   bool waitingForKey = false;
   bool endedByHost = false;
-  std::optional<HostReadError> readError;  // the first one of the run
+  std::optional<HostReadError> readError;    // the first one of the run
+  std::optional<HostWriteError> writeError;  // the first one of the run
   // Automatic line ends found Linux line ends in a file the program read, and presented
   // that file as CR LF.
   bool autoChoseCrLf = false;
