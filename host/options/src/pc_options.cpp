@@ -93,6 +93,7 @@ constexpr std::array kOptions{
     OptionEntry{"--font", true,
                 [](PcOptions& o, auto n, auto v) { o.font = NonEmpty(n, v, "a font file"); }},
     OptionEntry{"--sauce", false, [](PcOptions& o, auto, auto) { o.sauce = true; }},
+    OptionEntry{"--whole", false, [](PcOptions& o, auto, auto) { o.whole = true; }},
     OptionEntry{"--sauce-info", true,
                 [](PcOptions& o, auto n, auto v) { o.sauceInfo = NonEmpty(n, v, "a file name"); }},
     OptionEntry{"--fail-open", true,
