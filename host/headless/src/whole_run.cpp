@@ -1,7 +1,10 @@
+#include <cerrno>
 #include <cstring>
 #include <exception>
-#include <fstream>
+#include <optional>
 
+#include "host/files/run_report.h"
+#include "host/files/safe_file.h"
 #include "host/headless/whole_piece.h"
 
 namespace host::headless {
@@ -13,7 +16,7 @@ constexpr int kNotOpenedStatus = 1;
 // The snapshot's bytes, or the message that says why there are none.
 struct Written {
   std::string bytes;
-  std::string error;
+  std::optional<std::string> error;
 };
 
 Written SnapshotOf(const HeadlessOptions& options, const ScreenImage& screen) {
@@ -29,18 +32,23 @@ Written SnapshotOf(const HeadlessOptions& options, const ScreenImage& screen) {
   }
 }
 
-std::string Put(const HeadlessOptions& options, const std::string& bytes, std::ostream& out) {
-  if (!options.outFolder) {
-    out << "whole\n" << bytes;
-    out.flush();
-    return out ? std::string() : "cannot write the whole piece";
+// Nothing when written, else why not: empty for a reader that went away, which knows.
+std::optional<std::string> Put(const HeadlessOptions& options, const std::string& bytes,
+                               std::ostream& out) {
+  if (options.outFolder) {
+    const auto file =
+        *options.outFolder / ("whole." + std::string(SnapshotExtension(options.format)));
+    const auto reason = host::files::WriteFile(file, bytes);
+    if (reason) return host::files::CannotWrite(file, *reason);
+    return std::nullopt;
   }
-  const auto file =
-      *options.outFolder / ("whole." + std::string(SnapshotExtension(options.format)));
-  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  stream.close();
-  return stream ? std::string() : "cannot write " + file.string();
+  errno = 0;
+  out << "whole\n" << bytes;
+  out.flush();
+  if (out) return std::nullopt;
+  if (errno == EPIPE) return std::string();
+  return "cannot write the whole piece" +
+         (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
 }
 
 }  // namespace
@@ -58,15 +66,13 @@ int RunWhole(const HeadlessOptions& options, const WholePieceSettings& settings,
     err << program << ": the piece goes on past " << piece.screen.rows
         << " rows; it is drawn down to there\n";
   }
-  if (const auto& failure = piece.readError) {
-    err << program << ": " << failure->name << ": read error after " << failure->bytesBefore
-        << " bytes: " << std::strerror(failure->error) << '\n';
-    status = kReadErrorStatus;
-  }
+  pc::machine::Outcome failures;
+  failures.readError = piece.readError;
+  if (auto failed = host::files::ReportHostFailures(program, failures, err)) status = *failed;
   Written snapshot = SnapshotOf(options, piece.screen);
-  if (snapshot.error.empty()) snapshot.error = Put(options, snapshot.bytes, out);
-  if (!snapshot.error.empty()) {
-    err << program << ": " << snapshot.error << '\n';
+  if (!snapshot.error) snapshot.error = Put(options, snapshot.bytes, out);
+  if (snapshot.error) {
+    if (!snapshot.error->empty()) err << program << ": " << *snapshot.error << '\n';
     status = kSnapshotFailedStatus;
   }
   return status;
