@@ -30,7 +30,7 @@
 #include "host/terminal/terminal.h"
 #include "host/text/shown_name.h"
 #include "pc/bios/video.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 
