@@ -19,7 +19,6 @@
 #include "host/files/run_report.h"
 #include "host/files/safe_file.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
 #include "host/headless/whole_piece.h"
 #include "host/options/pc_options.h"
@@ -27,6 +26,7 @@
 #include "host/picture/font.h"
 #include "host/sauce/describe.h"
 #include "host/sauce/sauce.h"
+#include "host/script/key_names.h"
 #include "host/terminal/terminal.h"
 #include "host/text/shown_name.h"
 #include "pc/bios/video.h"
@@ -101,7 +101,7 @@ using host::options::PcOptions;
 using host::options::UsageError;
 
 std::vector<pc::machine::ScriptKey> Keys(std::string_view option, std::string_view list) {
-  auto parsed = host::headless::ParseKeyList(list);
+  auto parsed = host::script::ParseKeyList(list);
   if (!parsed) throw UsageError{std::string(option) + ": " + parsed.error};
   return *parsed.value;
 }

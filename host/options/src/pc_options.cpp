@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/headless/snapshot.h"
+#include "host/script/snapshot_forms.h"
 #include "option_values.h"
 #include "pc/bios/video.h"
 
@@ -48,7 +48,7 @@ void CellWidth(PcOptions& options, std::string_view name, std::string_view value
 }
 
 void Snapshot(PcOptions& options, std::string_view name, std::string_view value) {
-  if (!host::headless::SnapshotFormatNamed(value)) {
+  if (!host::script::SnapshotFormatNamed(value)) {
     throw UsageError{std::string(name) + " takes text, cells, ansi, html or png, not '" +
                      std::string(value) + "'"};
   }
