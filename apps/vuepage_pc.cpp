@@ -19,14 +19,15 @@
 #include "host/files/run_report.h"
 #include "host/files/safe_file.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
+#include "host/headless/whole_piece.h"
 #include "host/options/hand_over.h"
 #include "host/options/pc_options.h"
 #include "host/options/print.h"
 #include "host/picture/font.h"
 #include "host/sauce/describe.h"
 #include "host/sauce/sauce.h"
+#include "host/script/key_names.h"
 #include "host/terminal/terminal.h"
 #include "host/text/shown_name.h"
 #include "pc/bios/video.h"
@@ -68,7 +69,8 @@ The PC:
                          FIFO or terminal FILE is
   --sauce                set up the PC as the SAUCE record of the program's file asks:
                          bright backgrounds, 9-pixel cells in pictures, mode 01 for art
-                         40 columns wide; options given explicitly win
+                         40 columns wide, the width of wider art in headless runs; options
+                         given explicitly win
 Keys:
   --keys K1,K2,...       the answers for the key waits, in order
   --type-ahead K1,...    keys in the type-ahead ring before the program starts
@@ -85,6 +87,9 @@ Screens:
   --snapshot FORMAT      text (default), cells, ansi, html or png; each screen follows a
                          line 'screen N pause' or 'screen N end' on standard output
   --out DIR              each screen to DIR/screen-NNNN.EXT instead (png needs it)
+  --whole                one snapshot of the whole file instead of the screens, drawn as
+                         DOS's TYPE draws it, with no pager, on a screen as tall as the
+                         piece (at most 10000 rows); to DIR/whole.EXT with --out
   --cell-width N         8 (default) or 9 pixels per cell across in pictures
   --font FILE            a PSF1 or PSF2 console font for pictures, gzipped or not
                          (default: the VGA BIOS font)
@@ -106,7 +111,7 @@ using host::options::PcOptions;
 using host::options::UsageError;
 
 std::vector<pc::machine::ScriptKey> Keys(std::string_view option, std::string_view list) {
-  auto parsed = host::headless::ParseKeyList(list);
+  auto parsed = host::script::ParseKeyList(list);
   if (!parsed) throw UsageError{std::string(option) + ": " + parsed.error};
   return *parsed.value;
 }
@@ -154,6 +159,18 @@ void TakePictureSettings(const PcOptions& options, host::headless::HeadlessOptio
   headless.cellWidth = options.cellWidth.value_or(8);
 }
 
+// The whole piece is typed on a blank screen of its own, into no redirection.
+void CheckWholeSettings(const PcOptions& options) {
+  const std::pair<bool, std::string_view> refused[] = {
+      {options.startScreen.has_value(), "--start-screen"},
+      {options.cursor.has_value(), "--cursor"},
+      {options.stdoutFile.has_value(), "--stdout"},
+  };
+  for (const auto& [given, name] : refused) {
+    if (given) throw UsageError{std::string(name) + " does not go with --whole"};
+  }
+}
+
 // What the front end says after the run about the file it handed over, or the one the
 // program's first argument names.
 struct FileNotes {
@@ -183,10 +200,11 @@ FileNotes HandOverFile(PcOptions& options) {
 
 int RunHeadless(PcOptions& options, const FileNotes& notes) {
   auto& config = options.config;
-  config.columns = options.columns.value_or(80);
+  config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
   config.rows = options.rows.value_or(25);
   // The screen the machine will have: modes 0 and 1 have 40 columns.
   const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
+  if (options.whole) CheckWholeSettings(options);
   if (options.startScreen) {
     auto screen = host::headless::ReadCellsScreenFile(*options.startScreen);
     if (!screen) throw UsageError{"--start-screen: " + screen.error};
@@ -228,6 +246,11 @@ int RunHeadless(PcOptions& options, const FileNotes& notes) {
   }
   if (options.keys) {
     config.keys = Keys("--keys", *options.keys);
+  }
+  if (options.whole) {
+    host::headless::WholePieceSettings whole;
+    whole.machine = std::move(config);
+    return host::headless::RunWhole(headless, whole, std::cout, std::cerr);
   }
 
   std::unique_ptr<host::files::OutputFile> stdoutFile;
@@ -291,7 +314,7 @@ int main(int argc, char** argv) {
     CheckFilesFolder(options.config.filesFolder);
     const FileNotes notes = HandOverFile(options);
     host::options::ApplySauce(options);
-    const bool headless = options.keys || options.snapshot || options.outFolder;
+    const bool headless = options.keys || options.snapshot || options.outFolder || options.whole;
     return headless ? RunHeadless(options, notes) : RunInteractive(options, notes);
   } catch (const host::sauce::ReadError& error) {
     std::cerr << kProgram << ": " << error.what() << '\n';

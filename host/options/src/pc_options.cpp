@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "host/headless/snapshot.h"
+#include "host/script/snapshot_forms.h"
 #include "option_values.h"
 #include "pc/bios/video.h"
 
@@ -49,7 +49,7 @@ void CellWidth(PcOptions& options, std::string_view name, std::string_view value
 }
 
 void Snapshot(PcOptions& options, std::string_view name, std::string_view value) {
-  if (!host::headless::SnapshotFormatNamed(value)) {
+  if (!host::script::SnapshotFormatNamed(value)) {
     throw UsageError{std::string(name) + " takes text, cells, ansi, html or png, not '" +
                      std::string(value) + "'"};
   }
@@ -132,6 +132,7 @@ constexpr std::array kOptions{
                   options.font = NonEmpty(name, value, "a font file");
                 }},
     OptionEntry{"--sauce", false, [](PcOptions& options, auto, auto) { options.sauce = true; }},
+    OptionEntry{"--whole", false, [](PcOptions& options, auto, auto) { options.whole = true; }},
     OptionEntry{"--sauce-info", true,
                 [](PcOptions& options, auto name, auto value) {
                   options.sauceInfo = NonEmpty(name, value, "a file name");
