@@ -13,7 +13,7 @@
 #include "host/options/print.h"
 #include "host/terminal/terminal.h"
 #include "host/text/shown_name.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ file's SAUCE record (see vuepage-pc --help).
 
 Exit status: 0 every file shown (to its end or left with Escape); 255 after a break; 66
 a file could not be opened (the reason on standard error); 74 a read error of the host
-file; 64 no FILE, or a bad VUEPAGE setting; 2 no usable terminal. Of several files, the
+file or a failed write of redirected standard output; 64 no FILE, or a bad VUEPAGE setting; 2 no usable terminal. Of several files, the
 highest.
 )";
 
@@ -54,7 +54,8 @@ host::options::PcOptions Settings() {
   auto settings = host::options::TerminalSettings(Environment("VUEPAGE"));
   std::error_code ec;
   if (!std::filesystem::is_directory(settings.config.filesFolder, ec)) {
-    throw host::options::UsageError{"--files: '" + settings.config.filesFolder.string() +
+    throw host::options::UsageError{"--files: '" +
+                                    host::text::ShownName(settings.config.filesFolder.string()) +
                                     "' is not a folder"};
   }
   return settings;

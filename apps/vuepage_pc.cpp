@@ -1,6 +1,5 @@
 // vuepage-pc [OPTIONS] [--] ARGS: the vuepage program on a PC whose settings the options
 // choose, on the user's terminal or, with --keys, --snapshot or --out, headless.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,17 +15,23 @@
 #include <string_view>
 #include <vector>
 
+#include "host/files/output_file.h"
+#include "host/files/run_report.h"
+#include "host/files/safe_file.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
+#include "host/headless/whole_piece.h"
+#include "host/options/hand_over.h"
 #include "host/options/pc_options.h"
 #include "host/options/print.h"
 #include "host/picture/font.h"
 #include "host/sauce/describe.h"
 #include "host/sauce/sauce.h"
+#include "host/script/key_names.h"
 #include "host/terminal/terminal.h"
+#include "host/text/shown_name.h"
 #include "pc/bios/video.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 
@@ -47,16 +52,25 @@ The PC:
   --columns N            screen columns, 1-255 (headless only; default 80)
   --mode HH              video mode at start, in hex (default 03)
   --no-ansi              no ANSI driver: DOS writes through the BIOS teletype
-  --lf-as-crlf           files show every LF that follows no CR as CR LF
+  --line-ends WHICH      how files present their line ends: auto (default) pages a file
+                         whose first 64 KB hold LF and no CR before any Ctrl-Z as crlf,
+                         every other file as dos; dos: the bytes as they stand, as on
+                         DOS; crlf: every LF that follows no CR as CR LF
+  --lf-as-crlf           the same as --line-ends crlf
   --bright-backgrounds   the blink bit as a bright background
   --bps N                pace output as a line of N bits per second (terminal only)
   --start-screen FILE    the start screen and cursor, in the cells form (headless only)
   --cursor ROW,COL       the start cursor, 0-based (headless only)
   --files DIR            the DOS current folder (default .)
-  --stdout FILE          DOS standard output into FILE, created or truncated as by >
+  --file PATH            hand the program the Linux file PATH (any name; - for standard
+                         input) as its first argument, as vuepage PATH does; ARGS follow
+  --stdout FILE          DOS standard output into FILE, as by >: a new file that takes
+                         the name at the end (a link there is not followed), or the
+                         FIFO or terminal FILE is
   --sauce                set up the PC as the SAUCE record of the program's file asks:
                          bright backgrounds, 9-pixel cells in pictures, mode 01 for art
-                         40 columns wide; options given explicitly win
+                         40 columns wide, the width of wider art in headless runs; options
+                         given explicitly win
 Keys:
   --keys K1,K2,...       the answers for the key waits, in order
   --type-ahead K1,...    keys in the type-ahead ring before the program starts
@@ -72,7 +86,10 @@ Failures:
 Screens:
   --snapshot FORMAT      text (default), cells, ansi, html or png; each screen follows a
                          line 'screen N pause' or 'screen N end' on standard output
-  --out DIR              each screen to DIR/screen-NN.EXT instead (png needs it)
+  --out DIR              each screen to DIR/screen-NNNN.EXT instead (png needs it)
+  --whole                one snapshot of the whole file instead of the screens, drawn as
+                         DOS's TYPE draws it, with no pager, on a screen as tall as the
+                         piece (at most 10000 rows); to DIR/whole.EXT with --out
   --cell-width N         8 (default) or 9 pixels per cell across in pictures
   --font FILE            a PSF1 or PSF2 console font for pictures, gzipped or not
                          (default: the VGA BIOS font)
@@ -80,17 +97,21 @@ Screens:
                          (status 1 when it has none)
   --help                 this text
 
+When auto chose CR LF, or the --file PATH could not be opened, a line on standard error
+says so after the run.
+
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
-error; 74 when a screen could not be written, the font or the --sauce-info file read, or
-the host failed a read of a file; 2 when the terminal cannot be used; 70 for a failure
-inside the command. --sauce-info: 0 with a record, 1 without.
+error; 74 when a screen could not be written (the run ends there), the font or the
+--sauce-info file read, or the host failed a read of a file or a write of standard output;
+2 when the terminal cannot be used; 70 for a failure inside the command. --sauce-info: 0
+with a record, 1 without.
 )";
 
 using host::options::PcOptions;
 using host::options::UsageError;
 
 std::vector<pc::machine::ScriptKey> Keys(std::string_view option, std::string_view list) {
-  auto parsed = host::headless::ParseKeyList(list);
+  auto parsed = host::script::ParseKeyList(list);
   if (!parsed) throw UsageError{std::string(option) + ": " + parsed.error};
   return *parsed.value;
 }
@@ -106,15 +127,26 @@ PcOptions Parse(int argc, char** argv) {
 void CheckFilesFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
-    throw UsageError{"--files: '" + folder.string() + "' is not a folder"};
+    throw UsageError{"--files: '" + host::text::ShownName(folder.string()) + "' is not a folder"};
   }
 }
 
-// Opens the redirection file as a shell's > does; the descriptor stays open for the run.
-int OpenStdoutFile(const std::string& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw UsageError{"--stdout: cannot create '" + file + "': " + std::strerror(errno)};
-  return fd;
+// Opens the redirection file for the run: a new file that takes the name at the end, or the
+// FIFO or terminal the name leads to.
+std::unique_ptr<host::files::OutputFile> OpenStdoutFile(const std::string& file) {
+  auto output = std::make_unique<host::files::OutputFile>(file);
+  if (output->Error()) {
+    throw UsageError{"--stdout: cannot create '" + host::text::ShownName(file) +
+                     "': " + *output->Error()};
+  }
+  return output;
+}
+
+// The redirection file takes its name once the run is over; a failure there fails the run.
+int FinishStdoutFile(host::files::OutputFile* output, const std::string& file, int status) {
+  if (!output || output->Finish()) return status;
+  std::cerr << kProgram << ": " << host::files::CannotWrite(file, *output->Error()) << '\n';
+  return host::files::kHostIoErrorStatus;
 }
 
 // Reads the font before the run, so that a font that cannot be used ends it before it starts.
@@ -127,12 +159,52 @@ void TakePictureSettings(const PcOptions& options, host::headless::HeadlessOptio
   headless.cellWidth = options.cellWidth.value_or(8);
 }
 
-int RunHeadless(PcOptions& options) {
+// The whole piece is typed on a blank screen of its own, into no redirection.
+void CheckWholeSettings(const PcOptions& options) {
+  const std::pair<bool, std::string_view> refused[] = {
+      {options.startScreen.has_value(), "--start-screen"},
+      {options.cursor.has_value(), "--cursor"},
+      {options.stdoutFile.has_value(), "--stdout"},
+  };
+  for (const auto& [given, name] : refused) {
+    if (given) throw UsageError{std::string(name) + " does not go with --whole"};
+  }
+}
+
+// What the front end says after the run about the file it handed over, or the one the
+// program's first argument names.
+struct FileNotes {
+  std::optional<host::options::HandedOver> handed;
+  std::string shownFile;
+
+  void Write(bool autoChoseCrLf) const {
+    if (handed && handed->error != 0) {
+      std::cerr << host::options::OpenFailureLine(kProgram, *handed) << '\n';
+    }
+    if (autoChoseCrLf) std::cerr << host::options::LineEndsNote(kProgram, shownFile) << '\n';
+  }
+};
+
+// Opens the --file PATH before the run, so that the program is handed it whatever its name.
+FileNotes HandOverFile(PcOptions& options) {
+  FileNotes notes;
+  if (options.file) {
+    notes.handed = host::options::HandOver(*options.file);
+    host::options::GiveToProgram(*notes.handed, options.config);
+    notes.shownFile = *options.file;
+  } else if (!options.config.arguments.empty()) {
+    notes.shownFile = options.config.arguments.front();
+  }
+  return notes;
+}
+
+int RunHeadless(PcOptions& options, const FileNotes& notes) {
   auto& config = options.config;
-  config.columns = options.columns.value_or(80);
+  config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
   config.rows = options.rows.value_or(25);
   // The screen the machine will have: modes 0 and 1 have 40 columns.
   const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
+  if (options.whole) CheckWholeSettings(options);
   if (options.startScreen) {
     auto screen = host::headless::ReadCellsScreenFile(*options.startScreen);
     if (!screen) throw UsageError{"--start-screen: " + screen.error};
@@ -167,51 +239,61 @@ int RunHeadless(PcOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(*options.outFolder, ec);
     if (!std::filesystem::is_directory(*options.outFolder, ec)) {
-      throw UsageError{"--out: cannot make the folder '" + *options.outFolder + "'"};
+      throw UsageError{"--out: cannot make the folder '" +
+                       host::text::ShownName(*options.outFolder) + "'"};
     }
     headless.outFolder = *options.outFolder;
   }
   if (options.keys) {
     config.keys = Keys("--keys", *options.keys);
   }
+  if (options.whole) {
+    host::headless::WholePieceSettings whole;
+    whole.machine = std::move(config);
+    return host::headless::RunWhole(headless, whole, std::cout, std::cerr);
+  }
 
-  int stdoutFd = -1;
+  std::unique_ptr<host::files::OutputFile> stdoutFile;
   if (options.stdoutFile) {
-    stdoutFd = OpenStdoutFile(*options.stdoutFile);
-    config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor, stdoutFd};
+    stdoutFile = OpenStdoutFile(*options.stdoutFile);
+    config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor,
+                             stdoutFile->Descriptor()};
   }
   auto result = host::headless::RunHeadless(headless, std::move(config), viewer::VuepageMain,
                                             std::cout, std::cerr);
-  if (stdoutFd >= 0) ::close(stdoutFd);
-  return result.status;
+  notes.Write(result.outcome.autoChoseCrLf);
+  return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), result.status);
 }
 
-int RunInteractive(PcOptions& options) {
+int RunInteractive(PcOptions& options, const FileNotes& notes) {
   if (options.columns && *options.columns != 80) {
     throw UsageError{"--columns is for headless runs (add --snapshot); the terminal's PC has 80"};
   }
   if (options.startScreen) throw UsageError{"--start-screen is for headless runs (add --snapshot)"};
   if (options.cursor) throw UsageError{"--cursor is for headless runs (add --snapshot)"};
+  std::unique_ptr<host::files::OutputFile> stdoutFile;
   if (options.stdoutFile) {
     // As the shell's > would: the front end then finds standard output redirected.
-    int fd = OpenStdoutFile(*options.stdoutFile);
-    if (::dup2(fd, STDOUT_FILENO) < 0) {
+    stdoutFile = OpenStdoutFile(*options.stdoutFile);
+    if (::dup2(stdoutFile->Descriptor(), STDOUT_FILENO) < 0) {
       throw UsageError{"--stdout: cannot redirect: " + std::string(std::strerror(errno))};
     }
-    ::close(fd);
   }
   host::terminal::TerminalOptions terminal;
   terminal.programName = std::string(kProgram);
   terminal.brightBackgrounds = options.brightBackgrounds;
   terminal.bitsPerSecond = options.bitsPerSecond;
   terminal.rows = options.rows;
-  return host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
+  const int status =
+      host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
+  notes.Write(false);
+  return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), status);
 }
 
 int PrintSauceInfo(const std::string& file) {
   const host::sauce::Scan scan = host::sauce::ReadFile(file);
   if (!scan.record) {
-    std::cerr << kProgram << ": '" << file << "' has no SAUCE record";
+    std::cerr << kProgram << ": '" << host::text::ShownName(file) << "' has no SAUCE record";
     if (!scan.note.empty()) std::cerr << " (" << scan.note << ")";
     std::cerr << '\n';
     return 1;
@@ -230,9 +312,10 @@ int main(int argc, char** argv) {
     if (options.help) return host::options::PrintText(kProgram, kHelp);
     if (options.sauceInfo) return PrintSauceInfo(*options.sauceInfo);
     CheckFilesFolder(options.config.filesFolder);
+    const FileNotes notes = HandOverFile(options);
     host::options::ApplySauce(options);
-    const bool headless = options.keys || options.snapshot || options.outFolder;
-    return headless ? RunHeadless(options) : RunInteractive(options);
+    const bool headless = options.keys || options.snapshot || options.outFolder || options.whole;
+    return headless ? RunHeadless(options, notes) : RunInteractive(options, notes);
   } catch (const host::sauce::ReadError& error) {
     std::cerr << kProgram << ": " << error.what() << '\n';
     return host::headless::kSnapshotFailedStatus;

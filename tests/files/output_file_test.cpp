@@ -27,20 +27,8 @@ TEST(OutputFileTest, RegularFileTakesTheNameWhenWhole) {
   ASSERT_EQ(output.Error(), std::nullopt);
   Put(output.Descriptor(), "new output");
   EXPECT_EQ(TempFolder::Read(file), "old");
-  EXPECT_TRUE(output.Finish(true));
+  EXPECT_TRUE(output.Finish());
   EXPECT_EQ(TempFolder::Read(file), "new output");
-}
-
-TEST(OutputFileTest, OutputThatLostBytesIsRemoved) {
-  TempFolder folder;
-  const auto file = folder.Write("out.txt", "old");
-  {
-    host::files::OutputFile output(file);
-    Put(output.Descriptor(), "part");
-    output.Finish(false);
-  }
-  EXPECT_EQ(TempFolder::Read(file), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 TEST(OutputFileTest, LinkToARegularFileIsRefused) {
@@ -72,7 +60,7 @@ TEST(OutputFileTest, FifoIsWrittenAsItIs) {
     host::files::OutputFile output(folder.Path() / "link");
     ASSERT_EQ(output.Error(), std::nullopt);
     Put(output.Descriptor(), "through the pipe");
-    EXPECT_TRUE(output.Finish(true));
+    EXPECT_TRUE(output.Finish());
   }
   reader.join();
   EXPECT_EQ(read, "through the pipe");
@@ -83,7 +71,7 @@ TEST(OutputFileTest, CharacterDeviceIsWrittenAsItIs) {
   host::files::OutputFile output("/dev/null");
   ASSERT_EQ(output.Error(), std::nullopt);
   Put(output.Descriptor(), "gone");
-  EXPECT_TRUE(output.Finish(true));
+  EXPECT_TRUE(output.Finish());
 }
 
 }  // namespace

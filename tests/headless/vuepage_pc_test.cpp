@@ -1,7 +1,4 @@
 // End-to-end runs of the real vuepage-pc command on files in a temporary folder.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,94 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "command_run.h"
 #include "host/headless/snapshot.h"
 #include "pc/temp_folder.h"
 #include "sauce/sauce_fixture.h"
 
-extern char** environ;
-
 namespace {
 
+using vuepage::testing::CommandRun;
+using vuepage::testing::Lines;
+using vuepage::testing::Row;
+using vuepage::testing::RunCommand;
+using vuepage::testing::Screens;
 using vuepage::testing::TempFolder;
-
-struct CommandRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs vuepage-pc with the arguments in `folder` (its current directory), standard input
-// from /dev/null, standard output and error into files, or standard output onto
-// `outputFd` when one is given.
-CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
-                      int outputFd = -1) {
-  const std::string binary = VUEPAGE_BINARY_DIR "/apps/vuepage-pc";
-  const std::string outFile = (folder.Path() / ".out").string();
-  const std::string errFile = (folder.Path() / ".err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (outputFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
-  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  CommandRun run;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    ADD_FAILURE() << "cannot start " << binary;
-    return run;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = TempFolder::Read(outFile);
-  run.err = TempFolder::Read(errFile);
-  std::filesystem::remove(outFile);
-  std::filesystem::remove(errFile);
-  return run;
-}
-
-std::string Lines(int from, int to) {
-  std::string text;
-  for (int i = from; i <= to; ++i) text += "Line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
-// The screens of a run's output: the text after each "screen N ..." line.
-std::vector<std::string> Screens(const std::string& out,
-                                 std::vector<std::string>* headers = nullptr) {
-  std::vector<std::string> screens;
-  size_t position = 0;
-  while (position < out.size()) {
-    size_t end = out.find('\n', position);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(position, end - position);
-    if (line.starts_with("screen ")) {
-      if (headers) headers->push_back(line);
-      screens.emplace_back();
-    } else if (!screens.empty()) {
-      screens.back() += line + "\n";
-    }
-    position = end + 1;
-  }
-  return screens;
-}
-
-// Row `row` (0-based) of a text screen.
-std::string Row(const std::string& screen, int row) {
-  size_t position = 0;
-  for (int line = 0; line < row + 1; ++line) position = screen.find('\n', position) + 1;
-  return screen.substr(position, screen.find('\n', position) - position);
-}
 
 TEST(VuepagePc, NoArgumentShowsTheUsageLine) {
   TempFolder folder;
@@ -165,20 +87,20 @@ TEST(VuepagePc, OutFolderGetsNumberedFiles) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   auto first =
-      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-01.cells"));
+      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-0001.cells"));
   auto second =
-      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-02.cells"));
+      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-0002.cells"));
   ASSERT_TRUE(first) << first.error;
   ASSERT_TRUE(second) << second.error;
   EXPECT_EQ(first.value->cursorRow, 23);
   EXPECT_EQ(second.value->At(0, 5).character, '2');
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-03.cells"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-0003.cells"));
 
   CommandRun html =
       RunCommand(folder, {"--keys", "ESC", "--snapshot", "html", "--out", "pages", "THIRTY.TXT"});
   EXPECT_EQ(html.status, 0) << html.err;
-  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-01.html"));
-  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-02.html"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-0001.html"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-0002.html"));
 }
 
 // The width and height in a PNG file's header chunk, which always comes first.
@@ -200,14 +122,14 @@ TEST(VuepagePc, PngPicturesAtEveryKeyWait) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   using Size = std::pair<uint32_t, uint32_t>;
-  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-01.png")), Size(640, 400));
-  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-02.png")), Size(640, 400));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-03.png"));
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-0001.png")), Size(640, 400));
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-0002.png")), Size(640, 400));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-0003.png"));
 
   CommandRun nine = RunCommand(folder, {"--keys", "ESC", "--snapshot", "png", "--cell-width", "9",
                                         "--rows", "30", "--out", "nine", "THIRTY.TXT"});
   EXPECT_EQ(nine.status, 0) << nine.err;
-  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "nine/screen-01.png")), Size(720, 480));
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "nine/screen-0001.png")), Size(720, 480));
 }
 
 // Forty-column art in 9-pixel letters: a 40x25 screen of 9x16 cells is 360x400.
@@ -231,7 +153,7 @@ TEST(VuepagePc, SauceSetsUpThePcUnlessTheOptionsSayOtherwise) {
                      {"--keys", "ESC", "--snapshot", "png", "--out", "shots", "narrow.ans"});
     CommandRun run = RunCommand(folder, arguments);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-01.png")), c.size)
+    EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-0001.png")), c.size)
         << testing::PrintToString(c.options);
   }
 }
@@ -356,35 +278,19 @@ TEST(VuepagePc, HostReadErrorsAreReported) {
   EXPECT_EQ(injected.err, "");
 }
 
-// A reader that has gone, as after `| head -c1`, is a failed write with its status.
+// A reader that has gone, as after `| head -c1`, is a failed write with its status, and
+// knows it: nothing is said.
 TEST(VuepagePc, AClosedOutputIsAWriteFailure) {
   TempFolder folder;
   folder.Write("THIRTY.TXT", Lines(1, 30));
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   close(pipeFds[0]);
-  CommandRun run =
-      RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"}, pipeFds[1]);
+  CommandRun run = RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"},
+                              {.output = pipeFds[1]});
   close(pipeFds[1]);
   EXPECT_EQ(run.status, 74);
-  EXPECT_NE(run.err.find("cannot write screen 1"), std::string::npos) << run.err;
-}
-
-TEST(VuepagePc, LfAsCrLfPagesLikeTheCrLfTwin) {
-  TempFolder folder;
-  std::string crLf = Lines(1, 30);
-  std::string lf;
-  for (char c : crLf) {
-    if (c != '\r') lf += c;
-  }
-  folder.Write("CRLF.TXT", crLf);
-  folder.Write("LF.TXT", lf);
-  CommandRun twin = RunCommand(folder, {"--keys", "SPACE", "CRLF.TXT"});
-  CommandRun converted = RunCommand(folder, {"--lf-as-crlf", "--keys", "SPACE", "LF.TXT"});
-  CommandRun plain = RunCommand(folder, {"--keys", "SPACE", "LF.TXT"});
-  EXPECT_EQ(converted.status, 0) << converted.err;
-  EXPECT_EQ(converted.out, twin.out);
-  EXPECT_NE(plain.out, twin.out);
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

@@ -44,17 +44,13 @@ int OutputFile::Descriptor() const {
   return file_ ? file_->Descriptor() : -1;
 }
 
-bool OutputFile::Finish(bool whole) {
+bool OutputFile::Finish() {
   if (device_ >= 0) {
     const bool closed = ::close(device_) == 0;
     device_ = -1;
     return closed;
   }
   if (!file_ || error_) return false;
-  if (!whole) {
-    file_->Discard();
-    return true;
-  }
   if (!file_->Commit()) error_ = file_->Error();
   return !error_;
 }

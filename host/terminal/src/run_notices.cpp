@@ -1,9 +1,8 @@
 #include "run_notices.h"
 
-#include <cstring>
 #include <iostream>
 
-#include "host/text/shown_name.h"
+#include "host/files/run_report.h"
 
 namespace host::terminal {
 
@@ -11,8 +10,6 @@ namespace {
 
 // As a user break of the program's own ends it.
 constexpr int kEndedFromKeyboardStatus = 255;
-// As sysexits.h has it: an input/output error.
-constexpr int kReadErrorStatus = 74;
 
 // A terminal that was small only for a while is said to have been, so that the notice is
 // not taken for the terminal as it is at the end.
@@ -42,11 +39,8 @@ int StatusAfter(const std::string& programName, const pc::machine::Outcome& outc
               << "within a second of the first, or before the program took it)\n";
     return kEndedFromKeyboardStatus;
   }
-  if (const auto& failure = outcome.readError) {
-    std::cerr << programName << ": " << host::text::ShownName(failure->name)
-              << ": read error after " << failure->bytesBefore
-              << " bytes: " << std::strerror(failure->error) << '\n';
-    return kReadErrorStatus;
+  if (auto status = host::files::ReportHostFailures(programName, outcome, std::cerr)) {
+    return *status;
   }
   return outcome.exitCode.value_or(2);
 }

@@ -18,7 +18,8 @@ struct RunFit {
 
 // Writes the notices of a run on standard error, once the terminal is the shell's again,
 // so that no frame paints over them, and returns the run's status: 255 ended from the
-// keyboard, 74 after a host read error, else the program's exit code.
+// keyboard, 74 after a host read error or a failed write of redirected standard output,
+// else the program's exit code.
 int StatusAfter(const std::string& programName, const pc::machine::Outcome& outcome,
                 const RunFit& fit);
 

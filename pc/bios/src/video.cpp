@@ -34,10 +34,10 @@ void FillCells(std::span<Cell> cells, Cell cell) {
 
 Video::Video(int columns, int rows, uint8_t mode)
     : configuredColumns_(std::clamp(columns, 1, kMaxColumns)),
-      damage_(std::clamp(rows, 1, kMaxRows)) {
+      owned_(std::clamp(rows, 1, kMaxScreenRows)) {
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
-  bda_.lastRow = static_cast<uint8_t>(std::clamp(rows, 1, kMaxRows) - 1);
+  bda_.lastRow = static_cast<uint16_t>(std::clamp(rows, 1, kMaxScreenRows) - 1);
   lastColumn_ = static_cast<uint8_t>(Columns() - 1);
   cells_.assign(ScreenCells(), Cell{});
 }
@@ -48,8 +48,9 @@ Video::Video(const Video& other)
       lastColumn_(other.lastColumn_),
       cursorRowStart_(other.cursorRowStart_ - other.base_),
       cells_(other.ScreenCells()),
-      damage_(other.damage_),
-      runStart_(other.runStart_) {
+      owned_(other.owned_),
+      runStart_(other.runStart_),
+      lowestMarkedRow_(other.lowestMarkedRow_) {
   std::span<const Cell> shown = other.Cells();
   std::copy(shown.begin(), shown.end(), cells_.begin());
 }
@@ -65,7 +66,7 @@ void Video::SetMode(uint8_t mode) {
   bda_.cursorColumn = 0;
   cursorRowStart_ = 0;
   runStart_ = 0;
-  MarkAllWritten();
+  MarkAllOwned();
 }
 
 void Video::SetCursor(int row, int column) {
@@ -74,28 +75,35 @@ void Video::SetCursor(int row, int column) {
 
 void Video::MoveCursor(int row, int column) {
   CloseRun();
-  bda_.cursorRow = static_cast<uint8_t>(row);
+  bda_.cursorRow = static_cast<uint16_t>(row);
   bda_.cursorColumn = static_cast<uint8_t>(column);
   cursorRowStart_ = Index(row, 0);
   runStart_ = bda_.cursorColumn;
 }
 
 void Video::CloseRun() {
-  if (bda_.cursorColumn > runStart_) MarkWritten(bda_.cursorRow, {runStart_, bda_.cursorColumn});
+  if (bda_.cursorColumn > runStart_) MarkOwned(bda_.cursorRow, {runStart_, bda_.cursorColumn});
   runStart_ = bda_.cursorColumn;
 }
 
-void Video::MarkWritten(int row, Span span) {
-  damage_.Mark(row, span);
+void Video::MarkOwned(int row, Span span) {
+  owned_.Mark(row, span);
+  lowestMarkedRow_ = std::max(lowestMarkedRow_, row);
 }
 
-void Video::MarkAllWritten() {
-  damage_.MarkAll(Columns());
+void Video::MarkAllOwned() {
+  owned_.MarkAll(Columns());
+  lowestMarkedRow_ = -1;
 }
 
-bool Video::Written(int row, int column) const {
+bool Video::Owned(int row, int column) const {
   if (row == bda_.cursorRow && column >= runStart_ && column < bda_.cursorColumn) return true;
-  return damage_.Written(row, column);
+  return owned_.Owned(row, column);
+}
+
+int Video::LowestWrittenRow() const {
+  const bool runOpen = bda_.cursorColumn > runStart_;
+  return runOpen ? std::max(lowestMarkedRow_, static_cast<int>(bda_.cursorRow)) : lowestMarkedRow_;
 }
 
 std::span<const Cell> Video::Row(int row) const {
@@ -105,15 +113,15 @@ std::span<const Cell> Video::Row(int row) const {
 void Video::PutRun(int row, int column, std::span<const uint8_t> characters, uint8_t attribute) {
   Cell* cell = &cells_[Index(row, column)];
   for (uint8_t character : characters) *cell++ = Cell{character, attribute};
-  MarkWritten(row, Span{static_cast<uint8_t>(column),
-                        static_cast<uint8_t>(column + static_cast<int>(characters.size()))});
+  MarkOwned(row, Span{static_cast<uint8_t>(column),
+                      static_cast<uint8_t>(column + static_cast<int>(characters.size()))});
 }
 
 void Video::Fill(Cell cell) {
   if (watcher_) watcher_->BeforeClear(*this);
   FillCells(std::span<Cell>(cells_).subspan(base_, ScreenCells()), cell);
   runStart_ = bda_.cursorColumn;
-  MarkAllWritten();
+  MarkAllOwned();
 }
 
 void Video::FillRow(int row, int fromColumn, Cell cell) {
@@ -122,7 +130,7 @@ void Video::FillRow(int row, int fromColumn, Cell cell) {
   FillCells(
       std::span<Cell>(cells_).subspan(static_cast<size_t>(begin), static_cast<size_t>(end - begin)),
       cell);
-  MarkWritten(row, {static_cast<uint8_t>(fromColumn), static_cast<uint8_t>(Columns())});
+  MarkOwned(row, {static_cast<uint8_t>(fromColumn), static_cast<uint8_t>(Columns())});
   if (watcher_) watcher_->RowCleared(row);
 }
 
@@ -130,7 +138,8 @@ void Video::ScrollUp(Cell fill) {
   if (watcher_) watcher_->BeforeScroll(*this);
   CloseRun();
   MoveCellsOn(fill);
-  damage_.ScrollUp(Columns());
+  owned_.ScrollUp(Columns());
+  lowestMarkedRow_ = Rows() - 1;
 }
 
 // Moves the window down one row and fills the new bottom row. The buffer takes its whole
@@ -158,8 +167,9 @@ void Video::MoveCellsOn(Cell fill) {
 }
 
 void Video::ForgetWrites() {
-  damage_.Clear();
+  owned_.Clear();
   runStart_ = bda_.cursorColumn;
+  lowestMarkedRow_ = -1;
 }
 
 void Video::AdvanceRowTeletype() {
@@ -189,7 +199,7 @@ bool Video::Teletype(uint8_t byte) {
       if (bda_.cursorColumn + 1 < Columns()) {
         ++bda_.cursorColumn;
       } else {
-        MarkWritten(bda_.cursorRow, {bda_.cursorColumn, static_cast<uint8_t>(Columns())});
+        MarkOwned(bda_.cursorRow, {bda_.cursorColumn, static_cast<uint8_t>(Columns())});
         MoveCursor(bda_.cursorRow, 0);
         AdvanceRowTeletype();
       }

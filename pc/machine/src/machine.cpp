@@ -1,5 +1,7 @@
 #include "pc/machine/machine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -41,19 +43,41 @@ std::unique_ptr<dos::OutputSink> FailingAt(std::optional<uint64_t> failAt,
   return std::make_unique<FailingSink>(std::move(sink), *failAt);
 }
 
-std::unique_ptr<dos::OutputSink> MakeSink(const StandardOutput& output, dos::MemorySink*& memory) {
+dos::LineEnds DosLineEnds(LineEnds lineEnds) {
+  switch (lineEnds) {
+    case LineEnds::CrLf:
+      return dos::LineEnds::CrLf;
+    case LineEnds::Auto:
+      return dos::LineEnds::Auto;
+    case LineEnds::Dos:
+      break;
+  }
+  return dos::LineEnds::Dos;
+}
+
+// The sink of redirected output, noting the memory or descriptor sink it made.
+struct MadeSink {
+  std::unique_ptr<dos::OutputSink> sink;
+  dos::MemorySink* memory = nullptr;
+  dos::DescriptorSink* descriptor = nullptr;
+};
+
+MadeSink MakeSink(const StandardOutput& output) {
   switch (output.kind) {
     case StandardOutputKind::Memory: {
       auto sink = std::make_unique<dos::MemorySink>();
-      memory = sink.get();
-      return sink;
+      auto* memory = sink.get();
+      return {std::move(sink), memory, nullptr};
     }
-    case StandardOutputKind::HostDescriptor:
-      return std::make_unique<dos::DescriptorSink>(output.hostDescriptor);
+    case StandardOutputKind::HostDescriptor: {
+      auto sink = std::make_unique<dos::DescriptorSink>(output.hostDescriptor);
+      auto* descriptor = sink.get();
+      return {std::move(sink), nullptr, descriptor};
+    }
     case StandardOutputKind::Console:
       break;
   }
-  return nullptr;
+  return {};
 }
 }  // namespace
 
@@ -64,15 +88,21 @@ struct Machine::Parts {
     dos::DosSetup setup;
     // Nothing asks the machine's copy after this; a path's copy parses it again.
     setup.filesFolder = std::move(config.filesFolder);
-    if (auto redirected = MakeSink(config.standardOutput, memorySink)) {
-      setup.standardOutput = FailingAt(config.faults.outputWriteAt, std::move(redirected));
+    if (auto redirected = MakeSink(config.standardOutput); redirected.sink) {
+      memorySink = redirected.memory;
+      descriptorSink = redirected.descriptor;
+      setup.standardOutput = FailingAt(config.faults.outputWriteAt, std::move(redirected.sink));
     } else if (config.faults.outputWriteAt) {
       auto console = std::make_unique<dos::ConsoleSink>(video, driver.get());
       consoleSink = console.get();
       setup.consoleOutput = FailingAt(config.faults.outputWriteAt, std::move(console));
     }
     setup.faults = {config.faults.openAt, config.faults.readAt};
-    setup.lfAsCrLf = config.lfAsCrLf;
+    setup.lineEnds = DosLineEnds(config.lineEnds);
+    if (const auto& handed = config.handedFile) {
+      setup.alias = dos::HostAlias{
+          handed->dosName, handed->descriptor ? handed->descriptor->Get() : -1, handed->openError};
+    }
     dos = std::make_unique<dos::Dos>(memory, video, keyboard, interrupts, driver.get(),
                                      std::move(setup));
     runtime = std::make_unique<runtime::Runtime>(memory, interrupts, kPspSegment, kDataSegment);
@@ -86,6 +116,7 @@ struct Machine::Parts {
   dos::InterruptTable interrupts;
   std::unique_ptr<ansi::AnsiDriver> driver;
   dos::MemorySink* memorySink = nullptr;
+  dos::DescriptorSink* descriptorSink = nullptr;
   dos::ConsoleSink* consoleSink = nullptr;  // the console behind a failing sink, if any
   std::unique_ptr<dos::Dos> dos;
   std::unique_ptr<runtime::Runtime> runtime;
@@ -115,6 +146,10 @@ Machine::Machine(MachineConfig config) : parts_(std::make_unique<Parts>(std::mov
 }
 
 Machine::~Machine() = default;
+
+HostDescriptor::~HostDescriptor() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
 
 bios::Video& Machine::Video() {
   return parts_->video;
@@ -189,10 +224,18 @@ struct Ending {
   return ending;
 }
 
-std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos) {
+std::optional<HostWriteError> WriteErrorOf(const dos::DescriptorSink* sink) {
+  if (!sink || !sink->FirstFailure()) return std::nullopt;
+  return HostWriteError{sink->FirstFailure()->hostError, sink->FirstFailure()->bytesBefore};
+}
+
+// The handed file is reported by the host's name for it, which the user knows.
+std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos, const MachineConfig& config) {
   const auto& failure = dos.FirstReadFailure();
   if (!failure) return std::nullopt;
-  return HostReadError{failure->name, failure->bytesBefore, failure->hostError};
+  const bool handed = config.handedFile && failure->name == config.handedFile->dosName;
+  return HostReadError{handed ? config.handedFile->hostName : failure->name, failure->bytesBefore,
+                       failure->hostError};
 }
 
 }  // namespace
@@ -265,7 +308,9 @@ Outcome Machine::Run(const Program& program, Host* host) {
       .exitCode = ending.exitCode,
       .waitingForKey = ending.waitingForKey,
       .endedByHost = ending.endedByHost,
-      .readError = ReadErrorOf(*p.dos),
+      .readError = ReadErrorOf(*p.dos, p.config),
+      .writeError = WriteErrorOf(p.descriptorSink),
+      .autoChoseCrLf = p.dos->AutoChoseCrLf(),
       .screen = p.video,
       .attribute = p.crt->TextAttr(),
       .standardOutput = p.memorySink ? p.memorySink->Bytes() : std::string(),

@@ -12,7 +12,8 @@ namespace host::files {
 // A stream of output into a file the user names, as DOS standard output with --stdout. A
 // FIFO or a character device at the name (a terminal, /dev/null, or either through a link,
 // as /dev/stdout is) is opened as it is: the user chose it, and a FIFO waits for its reader.
-// Every other name gets a NewFile, which takes the name when the stream ends whole.
+// Every other name gets a NewFile, which takes the name when the stream ends, as what a
+// shell's > would have left there; until then the name keeps what it held.
 class OutputFile {
  public:
   explicit OutputFile(const std::filesystem::path& file);
@@ -23,9 +24,8 @@ class OutputFile {
   // Why the file cannot be written; the descriptor is -1 then.
   const std::optional<std::string>& Error() const { return error_; }
   int Descriptor() const;
-  // Ends the stream. A new file takes the name when `whole`, and is removed otherwise, so
-  // that output which lost bytes never stands as if complete. False when the commit failed.
-  bool Finish(bool whole);
+  // Ends the stream: a new file takes the name. False with Error() when that failed.
+  bool Finish();
 
  private:
   int device_ = -1;

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "pc/bios/damage_record.h"
+#include "pc/bios/owned_cells.h"
 
 namespace pc::bios {
 
@@ -22,12 +22,17 @@ struct BiosDataArea {
   uint8_t videoMode = 3;
   uint16_t columns = 80;
   uint8_t cursorColumn = 0;
-  uint8_t cursorRow = 0;
-  uint8_t lastRow = 24;
+  // Rows are wider than a PC's bytes so that a whole piece's screen can be as tall as the
+  // piece; on a screen of at most 255 rows they hold the same values as the PC's.
+  uint16_t cursorRow = 0;
+  uint16_t lastRow = 24;
 };
 
 constexpr int kMaxColumns = 255;
+// The most rows a PC's screen takes from its settings and the cells form.
 constexpr int kMaxRows = 255;
+// The most rows any screen has: the tall screen a whole piece is drawn on.
+constexpr int kMaxScreenRows = 10000;
 
 bool IsTextMode(uint8_t mode);
 
@@ -46,12 +51,13 @@ class VideoWatcher {
 };
 
 // The text screen: video memory as cells, and the cursor as the BIOS records it. Beside the
-// cells it keeps a damage record, the cells that writes have given a value, so that a front
-// end that cannot read its own screen knows which cells the program wrote.
+// cells it keeps a record of the cells the program owns, those that writes have given a
+// value, so that a front end that cannot read its own screen knows which cells are the
+// program's.
 // A run of glyphs written at the cursor, each stepping it right, is one open span that
 // closes when the cursor moves otherwise, so that the glyph path stores only the cell.
-// The screen is a window sliding down a buffer of a few screens, and its damage record a
-// ring of rows, so that a scroll moves no row but the one it fills.
+// The screen is a window sliding down a buffer of a few screens, and its record of owned
+// cells a ring of rows, so that a scroll moves no row but the one it fills.
 class Video {
  public:
   Video(int columns, int rows, uint8_t mode);
@@ -89,15 +95,10 @@ class Video {
   Cell At(int row, int column) const { return cells_[Index(row, column)]; }
   void Put(int row, int column, Cell cell) {
     cells_[Index(row, column)] = cell;
-    MarkWritten(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
+    MarkOwned(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
   }
   // Glyphs in one attribute from the cell on, along the row; the run must fit in it.
   void PutRun(int row, int column, std::span<const uint8_t> characters, uint8_t attribute);
-  // The glyph only; the cell keeps its attribute.
-  void PutCharacter(int row, int column, uint8_t character) {
-    cells_[Index(row, column)].character = character;
-    MarkWritten(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
-  }
   std::span<const Cell> Cells() const {
     return std::span<const Cell>(cells_).subspan(base_, ScreenCells());
   }
@@ -112,8 +113,12 @@ class Video {
 
   // Whether the cell has been written since the screen was made or the record was last
   // forgotten; a mode set writes every cell and a scroll moves the record with the rows.
-  bool Written(int row, int column) const;
-  // Clears the damage record, once the start screen has been loaded.
+  bool Owned(int row, int column) const;
+  // The lowest row a write gave a cell since then, -1 for none. A whole-screen fill or mode
+  // set starts it again, as it leaves the screen as blank as a new one; a scroll counts for
+  // the new bottom row.
+  int LowestWrittenRow() const;
+  // Clears the record of owned cells, once the start screen has been loaded.
   void ForgetWrites();
 
   // int 10h function 0Eh: glyph only (the cell keeps its attribute), CR, LF, BS and BEL act;
@@ -132,8 +137,8 @@ class Video {
   // span where the cursor stands and opens an empty one at the new place.
   void MoveCursor(int row, int column);
   void CloseRun();
-  void MarkWritten(int row, Span span);
-  void MarkAllWritten();
+  void MarkOwned(int row, Span span);
+  void MarkAllOwned();
 
   BiosDataArea bda_;
   int configuredColumns_;
@@ -145,9 +150,10 @@ class Video {
   // The shown screen is the cells [base_, base_ + ScreenCells()).
   std::vector<Cell> cells_;
   size_t base_ = 0;
-  DamageRecord damage_;
+  OwnedCells owned_;
   // The open span runs from here to the cursor on the cursor's row.
   uint8_t runStart_ = 0;
+  int lowestMarkedRow_ = -1;
   VideoWatcher* watcher_ = nullptr;
 };
 
