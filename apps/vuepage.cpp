@@ -2,6 +2,7 @@
 // loop runs it. The command's own --help and --version count only as the sole argument, and
 // its machine settings come from the environment, as the program has no options.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/options/hand_over.h"
 #include "host/options/pc_options.h"
 #include "host/options/print.h"
 #include "host/terminal/terminal.h"
@@ -20,6 +22,7 @@ namespace {
 // As sysexits.h has them.
 constexpr int kUsageStatus = 64;
 constexpr int kFrontEndFailedStatus = 2;
+constexpr int kNotOpenedStatus = 66;
 constexpr int kBreakStatus = 255;
 
 constexpr std::string_view kHelp = R"(Usage: vuepage FILE...
@@ -70,13 +73,32 @@ host::terminal::TerminalOptions TerminalOptionsOf(const host::options::PcOptions
   return options;
 }
 
-// One run of the program with `arguments` as its command tail's words.
-int Show(host::terminal::TerminalSession& session, host::options::PcOptions settings,
-         std::vector<std::string> arguments) {
-  settings.config.arguments = std::move(arguments);
+// One run of the program on `settings`, which name its file.
+host::terminal::TerminalRun Run(host::terminal::TerminalSession& session,
+                                host::options::PcOptions settings) {
   host::options::ApplySauce(settings);
   auto options = TerminalOptionsOf(settings);
-  return session.Run(options, std::move(settings.config), viewer::VuepageMain).status;
+  return session.Run(options, std::move(settings.config), viewer::VuepageMain);
+}
+
+// The file at `path` handed to a run of the program. One that cannot be opened is still
+// given to the program, which says so on the screen as on DOS; the command names the reason.
+int Show(host::terminal::TerminalSession& session, host::options::PcOptions settings,
+         const std::string& path) {
+  host::options::HandedOver handed = host::options::HandOver(path);
+  // A break while the open waited (for a FIFO's writer) is the user's way out.
+  if (handed.error == EINTR) return kBreakStatus;
+  host::options::GiveToProgram(handed, settings.config);
+  host::terminal::TerminalRun run = Run(session, std::move(settings));
+  int status = run.status;
+  if (handed.error != 0) {
+    std::cerr << host::options::OpenFailureLine("vuepage", handed) << '\n';
+    status = std::max(status, kNotOpenedStatus);
+  }
+  if (run.outcome.autoChoseCrLf) {
+    std::cerr << host::options::LineEndsNote("vuepage", handed.path) << '\n';
+  }
+  return status;
 }
 
 std::string NextLine(const std::string& path, size_t index, size_t count) {
@@ -95,7 +117,7 @@ int ShowEach(host::terminal::TerminalSession& session, const host::options::PcOp
       if (answer == host::terminal::GoOn::Break) return std::max(worst, kBreakStatus);
       if (answer == host::terminal::GoOn::Failed) return std::max(worst, kFrontEndFailedStatus);
     }
-    int status = Show(session, settings, {paths[index]});
+    int status = Show(session, settings, paths[index]);
     worst = std::max(worst, status);
     if (status == kBreakStatus || status == kFrontEndFailedStatus) break;
   }
@@ -105,7 +127,7 @@ int ShowEach(host::terminal::TerminalSession& session, const host::options::PcOp
 // Without a file the program shows its own usage line, as on DOS; the command says why
 // it did nothing.
 int ShowUsage(host::terminal::TerminalSession& session, const host::options::PcOptions& settings) {
-  int status = Show(session, settings, {});
+  int status = Run(session, settings).status;
   if (status != 0) return status;
   std::cerr << "vuepage: no FILE given (vuepage --help says more)\n";
   return kUsageStatus;

@@ -38,6 +38,8 @@ namespace {
 constexpr std::string_view kProgram = "vuepage-pc";
 constexpr int kUsageStatus = 64;
 constexpr int kInternalErrorStatus = 70;
+// As the terminal front end has it when there is no usable terminal.
+constexpr int kNoTerminalStatus = 2;
 
 constexpr std::string_view kHelp = R"(Usage: vuepage-pc [OPTIONS] [--] ARGS...
 Runs the vuepage DOS program on a configured PC. ARGS become the DOS command tail; the
@@ -284,9 +286,14 @@ int RunInteractive(PcOptions& options, const FileNotes& notes) {
   terminal.brightBackgrounds = options.brightBackgrounds;
   terminal.bitsPerSecond = options.bitsPerSecond;
   terminal.rows = options.rows;
-  const int status =
-      host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
-  notes.Write(false);
+  int status = kNoTerminalStatus;
+  bool autoChoseCrLf = false;
+  if (auto session = host::terminal::TerminalSession::Open(terminal.programName)) {
+    auto run = session->Run(terminal, std::move(options.config), viewer::VuepageMain);
+    status = run.status;
+    autoChoseCrLf = run.outcome.autoChoseCrLf;
+  }
+  notes.Write(autoChoseCrLf);
   return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), status);
 }
 

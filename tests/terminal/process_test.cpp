@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -142,6 +143,55 @@ TEST(HostReadError, IsReportedAfterTheTerminalIsRestored) {
       std::string::npos)
       << output;
 }
+
+struct StatusCase {
+  std::string name;
+  std::vector<std::string> files;  // in the fixture's folder
+  int status;
+  std::string err;  // written after the terminal is restored; empty for none
+};
+
+class StatusOfTheCommand : public ::testing::TestWithParam<StatusCase> {};
+
+// What a script that runs vuepage can tell from its status, and the reason it is told.
+TEST_P(StatusOfTheCommand, SaysWhatHappened) {
+  TemporaryFolder folder;
+  folder.Write("art.ans", ColouredLines(3));
+  std::filesystem::create_directory(folder.Path() / "folder");
+  std::vector<std::string> paths;
+  for (const auto& file : GetParam().files) paths.push_back((folder.Path() / file).string());
+  PtyProcess pty(25, 80, ExecVuepage(paths, {}));
+  std::optional<int> status;
+  // A quiet spell is a wait for a key: the line between two files.
+  for (int wait = 0; wait < 20 && !status; ++wait) {
+    status = pty.Finish(200ms);
+    if (!status) pty.Send(" ");
+  }
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == GetParam().status);
+  if (GetParam().err.empty()) return;
+  std::string err = GetParam().err;
+  for (size_t at; (at = err.find("DIR/")) != std::string::npos;) {
+    err.replace(at, 3, folder.Path().string());
+  }
+  size_t at = pty.Output().find(err);
+  ASSERT_NE(at, std::string::npos) << pty.Output();
+  EXPECT_NE(pty.Output().rfind(kReset, at), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusOfTheCommand,
+    ::testing::Values(
+        StatusCase{"Shown", {"art.ans"}, 0, ""},
+        StatusCase{
+            "Missing", {"nosuch.ans"}, 66, "vuepage: DIR/nosuch.ans: No such file or directory"},
+        StatusCase{"Directory", {"folder"}, 66, "vuepage: DIR/folder: Is a directory"},
+        StatusCase{"NoFile", {}, 64, "vuepage: no FILE given"},
+        StatusCase{"WorstOfSeveral",
+                   {"art.ans", "nosuch.ans", "art.ans"},
+                   66,
+                   "vuepage: DIR/nosuch.ans: No such file or directory"}),
+    [](const auto& test) { return test.param.name; });
 
 struct LateAnswerCase {
   std::string name;

@@ -55,6 +55,21 @@ TEST_F(SeveralFiles, EachFileFollowsAKeyAtTheLineBetween) {
             (std::vector<std::string>{"first file", "second file", "third file", "status=0"}));
 }
 
+// The program says so on the screen as on DOS, the command names the reason, and the
+// files after it are still shown; the status says one could not be opened.
+TEST_F(SeveralFiles, AFileThatCannotBeOpenedIsReportedAndTheRestGoOn) {
+  Show("a.ans nosuch.ans c.ans");
+  ASSERT_TRUE(tmux_.WaitForText("vuepage: next nosuch.ans (2 of 3)"));
+  tmux_.Press("Space");
+  ASSERT_TRUE(tmux_.WaitForText("vuepage: next c.ans (3 of 3)"));
+  tmux_.Press("Space");
+  ASSERT_TRUE(tmux_.WaitForText("status="));
+  EXPECT_EQ(RowsOfTheRun(),
+            (std::vector<std::string>{"first file", "", "Bad or Missing Filename.",
+                                      "vuepage: nosuch.ans: No such file or directory",
+                                      "third file", "status=66"}));
+}
+
 struct AtTheLineCase {
   const char* name;
   std::string key;

@@ -156,21 +156,51 @@ TEST(TerminalSessionNarrow, ShowsTheLeftPartWithOneNoticeAfterTheRun) {
   EXPECT_EQ(std::count(screen.begin(), screen.end(), notice), 1);
 }
 
-TEST_F(TerminalSession, VuepageSettingPagesAnLfFileLikeItsCrLfTwin) {
+struct LfFileCase {
+  const char* name;
+  std::string setting;
+  bool note;  // the line on standard error that says the file was paged as CR LF
+};
+
+class LfFile : public ::testing::TestWithParam<LfFileCase> {};
+
+// The rows run together, so that a line the terminal wrapped reads whole.
+std::string Joined(const Screen& screen) {
+  std::string text;
+  for (const auto& row : screen) text += row;
+  return text;
+}
+
+// A file with Linux line ends pages like its CR LF twin, by default with a note after the
+// run; asked for by name, without one.
+TEST_P(LfFile, PagesLikeItsCrLfTwin) {
+  TemporaryFolder folder;
   std::string art = ColouredLines(30);
   std::string lfOnly;
   for (char byte : art) {
     if (byte != '\r') lfOnly += byte;
   }
-  folder_.Write("lf.ans", lfOnly);
-  tmux_.Run("VUEPAGE=--lf-as-crlf vuepage lf.ans" + std::string(kPrintStatus));
-  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
-  Screen page = tmux_.Capture();
+  folder.Write("lf.ans", lfOnly);
+  TmuxTerminal tmux(80, kRows, folder.Path());
+  tmux.Run(GetParam().setting + "vuepage lf.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux.WaitForText(kPrompt));
+  Screen page = tmux.Capture();
   for (int line = 1; line <= 22; ++line) EXPECT_EQ(page[line], LineText(line)) << line;
   EXPECT_EQ(page[24], kPrompt);
-  tmux_.Press("Escape");
-  EXPECT_TRUE(tmux_.WaitForText("status=0"));
+  tmux.Press("Escape");
+  ASSERT_TRUE(tmux.WaitForText("status=0"));
+  const std::string note =
+      "vuepage: lf.ans has Linux line ends; paged as CR LF (--line-ends dos shows the DOS view)"
+      "status=0";
+  EXPECT_EQ(Joined(tmux.Capture()).find(note) != std::string::npos, GetParam().note);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LfFile,
+                         ::testing::Values(LfFileCase{"ByDefault", "", true},
+                                           LfFileCase{"AskedFor", "VUEPAGE=--lf-as-crlf ", false},
+                                           LfFileCase{"AskedForByName",
+                                                      "VUEPAGE='--line-ends crlf' ", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Art made for 40 columns in iCE colour: its record puts the PC in mode 01h, where a line of
 // 50 characters wraps at the 40th, and makes the blink bit a bright background.
@@ -269,7 +299,7 @@ TEST(TerminalSessionWaysOut, ModesAreRestored) {
       {"end of file", "short.ans", [](TmuxTerminal&) {}, 0},
       {"escape", "art.ans", [](TmuxTerminal& t) { AtPause(t, "Escape"); }, 0},
       {"usage", "", [](TmuxTerminal&) {}, 64},
-      {"missing file", "missing.ans", [](TmuxTerminal&) {}, 0},
+      {"missing file", "missing.ans", [](TmuxTerminal&) {}, 66},
       {"ctrl-c during output", "long.txt",
        [](TmuxTerminal& t) {
          ASSERT_TRUE(t.WaitForText("abcdefghij"));
