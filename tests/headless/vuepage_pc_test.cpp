@@ -1,7 +1,5 @@
 // End-to-end runs of the real vuepage-pc command on files in a temporary folder.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,61 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "headless/command_run.h"
 #include "host/headless/snapshot.h"
 #include "pc/temp_folder.h"
 #include "sauce/sauce_fixture.h"
 
-extern char** environ;
-
 namespace {
 
+using vuepage::testing::CommandRun;
+using vuepage::testing::CommandSetting;
+using vuepage::testing::RunCommand;
 using vuepage::testing::TempFolder;
-
-struct CommandRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs vuepage-pc with the arguments in `folder` (its current directory), standard input
-// from /dev/null, standard output and error into files, or standard output onto
-// `outputFd` when one is given.
-CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
-                      int outputFd = -1) {
-  const std::string binary = VUEPAGE_BINARY_DIR "/apps/vuepage-pc";
-  const std::string outFile = (folder.Path() / ".out").string();
-  const std::string errFile = (folder.Path() / ".err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (outputFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
-  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  CommandRun run;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    ADD_FAILURE() << "cannot start " << binary;
-    return run;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = TempFolder::Read(outFile);
-  run.err = TempFolder::Read(errFile);
-  std::filesystem::remove(outFile);
-  std::filesystem::remove(errFile);
-  return run;
-}
 
 std::string Lines(int from, int to) {
   std::string text;
@@ -364,8 +318,8 @@ TEST(VuepagePc, AClosedOutputIsAWriteFailure) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   close(pipeFds[0]);
-  CommandRun run =
-      RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"}, pipeFds[1]);
+  CommandRun run = RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"},
+                              CommandSetting::OutputOnto(pipeFds[1]));
   close(pipeFds[1]);
   EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.err, "");
