@@ -12,7 +12,7 @@
 #include "host/options/print.h"
 #include "host/terminal/terminal.h"
 #include "host/text/shown_name.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 

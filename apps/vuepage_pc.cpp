@@ -19,17 +19,17 @@
 #include "host/files/run_report.h"
 #include "host/files/safe_file.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
 #include "host/options/pc_options.h"
 #include "host/options/print.h"
 #include "host/picture/font.h"
 #include "host/sauce/describe.h"
 #include "host/sauce/sauce.h"
+#include "host/script/key_names.h"
 #include "host/terminal/terminal.h"
 #include "host/text/shown_name.h"
 #include "pc/bios/video.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ using host::options::PcOptions;
 using host::options::UsageError;
 
 std::vector<pc::machine::ScriptKey> Keys(std::string_view option, std::string_view list) {
-  auto parsed = host::headless::ParseKeyList(list);
+  auto parsed = host::script::ParseKeyList(list);
   if (!parsed) throw UsageError{std::string(option) + ": " + parsed.error};
   return *parsed.value;
 }

@@ -5,18 +5,18 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless/parsed.h"
 #include "host/headless/screen_image.h"
 #include "host/picture/font.h"
+#include "host/script/parsed.h"
+#include "host/script/snapshot_forms.h"
 
 namespace host::headless {
 
-// The forms a screen is written in; docs/snapshots.md describes each.
-enum class SnapshotFormat { Text, Cells, Ansi, Html, Png };
-
-std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name);
-// The file name extension of a form: txt, cells, ans, html, png.
-std::string_view SnapshotExtension(SnapshotFormat format);
+// The snapshot forms and the readers' answers are named where settings can read them too.
+using host::script::Parsed;
+using host::script::SnapshotExtension;
+using host::script::SnapshotFormat;
+using host::script::SnapshotFormatNamed;
 
 struct SnapshotStyle {
   // The blink bit as a bright background instead of blinking (ansi, html and png).

@@ -53,7 +53,7 @@ struct WaitHook {
 class HostFile {
  public:
   // The most one host read asks for.
-  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kChunk = size_t{64} * 1024;
 
   // Every read of the file counts on `readCue`, when given, and the due one fails as a
   // device's read fault.
@@ -121,7 +121,7 @@ class DescriptorSink : public OutputSink {
   const std::optional<WriteFailure>& FirstFailure() const { return failure_; }
 
  private:
-  static constexpr size_t kBuffer = 64 * 1024;
+  static constexpr size_t kBuffer = size_t{64} * 1024;
   int descriptor_;
   std::vector<uint8_t> buffer_;
   uint64_t written_ = 0;
