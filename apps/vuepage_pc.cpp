@@ -20,6 +20,7 @@
 #include "host/files/safe_file.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/snapshot.h"
+#include "host/headless/whole_piece.h"
 #include "host/options/pc_options.h"
 #include "host/options/print.h"
 #include "host/picture/font.h"
@@ -61,7 +62,8 @@ The PC:
                          FIFO or terminal FILE is
   --sauce                set up the PC as the SAUCE record of the program's file asks:
                          bright backgrounds, 9-pixel cells in pictures, mode 01 for art
-                         40 columns wide; options given explicitly win
+                         40 columns wide, the width of wider art in headless runs; options
+                         given explicitly win
 Keys:
   --keys K1,K2,...       the answers for the key waits, in order
   --type-ahead K1,...    keys in the type-ahead ring before the program starts
@@ -78,6 +80,9 @@ Screens:
   --snapshot FORMAT      text (default), cells, ansi, html or png; each screen follows a
                          line 'screen N pause' or 'screen N end' on standard output
   --out DIR              each screen to DIR/screen-NNNN.EXT instead (png needs it)
+  --whole                one snapshot of the whole file instead of the screens, drawn as
+                         DOS's TYPE draws it, with no pager, on a screen as tall as the
+                         piece (at most 10000 rows); to DIR/whole.EXT with --out
   --cell-width N         8 (default) or 9 pixels per cell across in pictures
   --font FILE            a PSF1 or PSF2 console font for pictures, gzipped or not
                          (default: the VGA BIOS font)
@@ -144,12 +149,25 @@ void TakePictureSettings(const PcOptions& options, host::headless::HeadlessOptio
   headless.cellWidth = options.cellWidth.value_or(8);
 }
 
+// The whole piece is typed on a blank screen of its own, into no redirection.
+void CheckWholeSettings(const PcOptions& options) {
+  const std::pair<bool, std::string_view> refused[] = {
+      {options.startScreen.has_value(), "--start-screen"},
+      {options.cursor.has_value(), "--cursor"},
+      {options.stdoutFile.has_value(), "--stdout"},
+  };
+  for (const auto& [given, name] : refused) {
+    if (given) throw UsageError{std::string(name) + " does not go with --whole"};
+  }
+}
+
 int RunHeadless(PcOptions& options) {
   auto& config = options.config;
-  config.columns = options.columns.value_or(80);
+  config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
   config.rows = options.rows.value_or(25);
   // The screen the machine will have: modes 0 and 1 have 40 columns.
   const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
+  if (options.whole) CheckWholeSettings(options);
   if (options.startScreen) {
     auto screen = host::headless::ReadCellsScreenFile(*options.startScreen);
     if (!screen) throw UsageError{"--start-screen: " + screen.error};
@@ -191,6 +209,11 @@ int RunHeadless(PcOptions& options) {
   }
   if (options.keys) {
     config.keys = Keys("--keys", *options.keys);
+  }
+  if (options.whole) {
+    host::headless::WholePieceSettings whole;
+    whole.machine = std::move(config);
+    return host::headless::RunWhole(headless, whole, std::cout, std::cerr);
   }
 
   std::unique_ptr<host::files::OutputFile> stdoutFile;
@@ -251,7 +274,7 @@ int main(int argc, char** argv) {
     if (options.sauceInfo) return PrintSauceInfo(*options.sauceInfo);
     CheckFilesFolder(options.config.filesFolder);
     host::options::ApplySauce(options);
-    const bool headless = options.keys || options.snapshot || options.outFolder;
+    const bool headless = options.keys || options.snapshot || options.outFolder || options.whole;
     return headless ? RunHeadless(options) : RunInteractive(options);
   } catch (const host::sauce::ReadError& error) {
     std::cerr << kProgram << ": " << error.what() << '\n';

@@ -112,6 +112,7 @@ constexpr std::array kOptions{
                   options.font = NonEmpty(name, value, "a font file");
                 }},
     OptionEntry{"--sauce", false, [](PcOptions& options, auto, auto) { options.sauce = true; }},
+    OptionEntry{"--whole", false, [](PcOptions& options, auto, auto) { options.whole = true; }},
     OptionEntry{"--sauce-info", true,
                 [](PcOptions& options, auto name, auto value) {
                   options.sauceInfo = NonEmpty(name, value, "a file name");
