@@ -21,6 +21,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/snapshot.h"
 #include "host/headless/whole_piece.h"
+#include "host/options/hand_over.h"
 #include "host/options/pc_options.h"
 #include "host/options/print.h"
 #include "host/picture/font.h"
@@ -51,12 +52,18 @@ The PC:
   --columns N            screen columns, 1-255 (headless only; default 80)
   --mode HH              video mode at start, in hex (default 03)
   --no-ansi              no ANSI driver: DOS writes through the BIOS teletype
-  --lf-as-crlf           files show every LF that follows no CR as CR LF
+  --line-ends WHICH      how files present their line ends: auto (default) pages a file
+                         whose first 64 KB hold LF and no CR before any Ctrl-Z as crlf,
+                         every other file as dos; dos: the bytes as they stand, as on
+                         DOS; crlf: every LF that follows no CR as CR LF
+  --lf-as-crlf           the same as --line-ends crlf
   --bright-backgrounds   the blink bit as a bright background
   --bps N                pace output as a line of N bits per second (terminal only)
   --start-screen FILE    the start screen and cursor, in the cells form (headless only)
   --cursor ROW,COL       the start cursor, 0-based (headless only)
   --files DIR            the DOS current folder (default .)
+  --file PATH            hand the program the Linux file PATH (any name; - for standard
+                         input) as its first argument, as vuepage PATH does; ARGS follow
   --stdout FILE          DOS standard output into FILE, as by >: a new file that takes
                          the name at the end (a link there is not followed), or the
                          FIFO or terminal FILE is
@@ -89,6 +96,9 @@ Screens:
   --sauce-info FILE      print FILE's SAUCE record as 'key: value' lines and exit
                          (status 1 when it has none)
   --help                 this text
+
+When auto chose CR LF, or the --file PATH could not be opened, a line on standard error
+says so after the run.
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
 error; 74 when a screen could not be written (the run ends there), the font or the
@@ -161,7 +171,34 @@ void CheckWholeSettings(const PcOptions& options) {
   }
 }
 
-int RunHeadless(PcOptions& options) {
+// What the front end says after the run about the file it handed over, or the one the
+// program's first argument names.
+struct FileNotes {
+  std::optional<host::options::HandedOver> handed;
+  std::string shownFile;
+
+  void Write(bool autoChoseCrLf) const {
+    if (handed && handed->error != 0) {
+      std::cerr << host::options::OpenFailureLine(kProgram, *handed) << '\n';
+    }
+    if (autoChoseCrLf) std::cerr << host::options::LineEndsNote(kProgram, shownFile) << '\n';
+  }
+};
+
+// Opens the --file PATH before the run, so that the program is handed it whatever its name.
+FileNotes HandOverFile(PcOptions& options) {
+  FileNotes notes;
+  if (options.file) {
+    notes.handed = host::options::HandOver(*options.file);
+    host::options::GiveToProgram(*notes.handed, options.config);
+    notes.shownFile = *options.file;
+  } else if (!options.config.arguments.empty()) {
+    notes.shownFile = options.config.arguments.front();
+  }
+  return notes;
+}
+
+int RunHeadless(PcOptions& options, const FileNotes& notes) {
   auto& config = options.config;
   config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
   config.rows = options.rows.value_or(25);
@@ -224,10 +261,11 @@ int RunHeadless(PcOptions& options) {
   }
   auto result = host::headless::RunHeadless(headless, std::move(config), viewer::VuepageMain,
                                             std::cout, std::cerr);
+  notes.Write(result.outcome.autoChoseCrLf);
   return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), result.status);
 }
 
-int RunInteractive(PcOptions& options) {
+int RunInteractive(PcOptions& options, const FileNotes& notes) {
   if (options.columns && *options.columns != 80) {
     throw UsageError{"--columns is for headless runs (add --snapshot); the terminal's PC has 80"};
   }
@@ -248,6 +286,7 @@ int RunInteractive(PcOptions& options) {
   terminal.rows = options.rows;
   const int status =
       host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
+  notes.Write(false);
   return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), status);
 }
 
@@ -273,9 +312,10 @@ int main(int argc, char** argv) {
     if (options.help) return host::options::PrintText(kProgram, kHelp);
     if (options.sauceInfo) return PrintSauceInfo(*options.sauceInfo);
     CheckFilesFolder(options.config.filesFolder);
+    const FileNotes notes = HandOverFile(options);
     host::options::ApplySauce(options);
     const bool headless = options.keys || options.snapshot || options.outFolder || options.whole;
-    return headless ? RunHeadless(options) : RunInteractive(options);
+    return headless ? RunHeadless(options, notes) : RunInteractive(options, notes);
   } catch (const host::sauce::ReadError& error) {
     std::cerr << kProgram << ": " << error.what() << '\n';
     return host::headless::kSnapshotFailedStatus;

@@ -16,28 +16,31 @@ struct CommandRun {
   std::string err;
 };
 
-struct CommandSetting {
-  // Standard output onto this descriptor instead of a file the run's output is read from.
-  int outputFd = -1;
-  // A limit on the size of every file the command writes, which it meets as a full disk.
-  std::optional<rlim_t> fileSizeLimit;
-
-  static CommandSetting OutputOnto(int fd) {
-    CommandSetting setting;
-    setting.outputFd = fd;
-    return setting;
-  }
-  static CommandSetting FileSizeLimit(std::optional<rlim_t> limit) {
-    CommandSetting setting;
-    setting.fileSizeLimit = limit;
-    return setting;
-  }
+// Where a run's standard streams come from besides the defaults: standard input from
+// /dev/null, standard output and error into files.
+struct CommandStreams {
+  int input = -1;   // a descriptor for standard input
+  int output = -1;  // a descriptor for standard output
+  // Run as the user "nobody" when the tests run as root, so that permissions bind.
+  bool withoutRights = false;
+  // A limit on the size of every file the command writes, met as a full disk: SIGXFSZ is
+  // ignored, so that the write past it fails instead of ending the command.
+  std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 
-// Runs vuepage-pc with the arguments in `folder` (its current directory), standard input
-// from /dev/null, standard output and error into files, or as `setting` says. A run that
-// takes longer than a minute is killed and fails the test, so that a hang cannot stall it.
+// Runs vuepage-pc with the arguments in `folder` (its current directory). A run that takes
+// longer than a minute is killed and fails the test, so that a hang cannot stall it.
 CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
-                      const CommandSetting& setting = {});
+                      CommandStreams streams = {});
+
+// "Line N\r\n" for N in [from, to].
+std::string Lines(int from, int to);
+
+// The screens of a run's output: the text after each "screen N ..." line.
+std::vector<std::string> Screens(const std::string& out,
+                                 std::vector<std::string>* headers = nullptr);
+
+// Row `row` (0-based) of a text screen.
+std::string Row(const std::string& screen, int row);
 
 }  // namespace vuepage::testing

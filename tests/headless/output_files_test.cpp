@@ -10,17 +10,18 @@
 #include <thread>
 #include <vector>
 
-#include "headless/command_run.h"
+#include "command_run.h"
 #include "pc/temp_folder.h"
 
 namespace {
 
 using vuepage::testing::CommandRun;
-using vuepage::testing::CommandSetting;
+using vuepage::testing::Lines;
 using vuepage::testing::RunCommand;
 using vuepage::testing::TempFolder;
 
-std::string Lines(int from, int to, size_t width = 0) {
+// Lines "Line N" filled out with dots to `width` characters.
+std::string WideLines(int from, int to, size_t width) {
   std::string text;
   for (int i = from; i <= to; ++i) {
     std::string line = "Line " + std::to_string(i);
@@ -113,9 +114,9 @@ TEST(OutFolder, ScreensSortInAListing) {
 // leaves the first whole and no second or third screen, empty or not.
 TEST(OutFolder, FirstFailedScreenEndsTheRunAndLeavesNoEmptyScreen) {
   TempFolder folder;
-  folder.Write("GROWING.TXT", Lines(1, 22) + Lines(23, 44, 79) + Lines(45, 50));
+  folder.Write("GROWING.TXT", Lines(1, 22) + WideLines(23, 44, 79) + Lines(45, 50));
   CommandRun run = RunCommand(folder, {"--keys", "SPACE,SPACE", "--out", "shots", "GROWING.TXT"},
-                              CommandSetting::FileSizeLimit(1000));
+                              {.fileSizeLimit = 1000});
   EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.err, "vuepage-pc: cannot write 'shots/screen-0002.txt': File too large\n");
   EXPECT_EQ(Names(folder.Path() / "shots"), std::vector<std::string>{"screen-0001.txt"});
@@ -140,7 +141,7 @@ TEST_P(FailedStandardOutput, IsReportedOnceWithTheByteCount) {
   folder.Write("ONE.TXT", std::string(200000, 'x'));
   CommandRun run =
       RunCommand(folder, {"--out", "shots", "--stdout", GetParam().stdoutName, "ONE.TXT"},
-                 CommandSetting::FileSizeLimit(GetParam().fileSizeLimit));
+                 {.fileSizeLimit = GetParam().fileSizeLimit});
   EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.err, GetParam().err);
   EXPECT_EQ(Names(folder.Path() / "shots"), std::vector<std::string>{"screen-0001.txt"});
@@ -171,7 +172,7 @@ TEST(StandardOutputFile, KeepsWhatWasWrittenBeforeTheFailure) {
   TempFolder folder;
   folder.Write("ONE.TXT", std::string(200000, 'x'));
   RunCommand(folder, {"--out", "shots", "--stdout", "out.txt", "ONE.TXT"},
-             CommandSetting::FileSizeLimit(100000));
+             {.fileSizeLimit = 100000});
   EXPECT_EQ(std::filesystem::file_size(folder.Path() / "out.txt"), 100000u);
 }
 
@@ -184,7 +185,7 @@ TEST(StandardOutputFile, ClosedPipeIsQuiet) {
   ASSERT_EQ(pipe(pipeFds), 0);
   close(pipeFds[0]);
   CommandRun run = RunCommand(folder, {"--out", "shots", "--stdout", "/dev/stdout", "ONE.TXT"},
-                              CommandSetting::OutputOnto(pipeFds[1]));
+                              {.output = pipeFds[1]});
   close(pipeFds[1]);
   EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.err, "");

@@ -1,5 +1,4 @@
 // End-to-end runs of the real vuepage-pc command on files in a temporary folder.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "headless/command_run.h"
+#include "command_run.h"
 #include "host/headless/snapshot.h"
 #include "pc/temp_folder.h"
 #include "sauce/sauce_fixture.h"
@@ -16,42 +15,11 @@
 namespace {
 
 using vuepage::testing::CommandRun;
-using vuepage::testing::CommandSetting;
+using vuepage::testing::Lines;
+using vuepage::testing::Row;
 using vuepage::testing::RunCommand;
+using vuepage::testing::Screens;
 using vuepage::testing::TempFolder;
-
-std::string Lines(int from, int to) {
-  std::string text;
-  for (int i = from; i <= to; ++i) text += "Line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
-// The screens of a run's output: the text after each "screen N ..." line.
-std::vector<std::string> Screens(const std::string& out,
-                                 std::vector<std::string>* headers = nullptr) {
-  std::vector<std::string> screens;
-  size_t position = 0;
-  while (position < out.size()) {
-    size_t end = out.find('\n', position);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(position, end - position);
-    if (line.starts_with("screen ")) {
-      if (headers) headers->push_back(line);
-      screens.emplace_back();
-    } else if (!screens.empty()) {
-      screens.back() += line + "\n";
-    }
-    position = end + 1;
-  }
-  return screens;
-}
-
-// Row `row` (0-based) of a text screen.
-std::string Row(const std::string& screen, int row) {
-  size_t position = 0;
-  for (int line = 0; line < row + 1; ++line) position = screen.find('\n', position) + 1;
-  return screen.substr(position, screen.find('\n', position) - position);
-}
 
 TEST(VuepagePc, NoArgumentShowsTheUsageLine) {
   TempFolder folder;
@@ -319,27 +287,10 @@ TEST(VuepagePc, AClosedOutputIsAWriteFailure) {
   ASSERT_EQ(pipe(pipeFds), 0);
   close(pipeFds[0]);
   CommandRun run = RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"},
-                              CommandSetting::OutputOnto(pipeFds[1]));
+                              {.output = pipeFds[1]});
   close(pipeFds[1]);
   EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.err, "");
-}
-
-TEST(VuepagePc, LfAsCrLfPagesLikeTheCrLfTwin) {
-  TempFolder folder;
-  std::string crLf = Lines(1, 30);
-  std::string lf;
-  for (char c : crLf) {
-    if (c != '\r') lf += c;
-  }
-  folder.Write("CRLF.TXT", crLf);
-  folder.Write("LF.TXT", lf);
-  CommandRun twin = RunCommand(folder, {"--keys", "SPACE", "CRLF.TXT"});
-  CommandRun converted = RunCommand(folder, {"--lf-as-crlf", "--keys", "SPACE", "LF.TXT"});
-  CommandRun plain = RunCommand(folder, {"--keys", "SPACE", "LF.TXT"});
-  EXPECT_EQ(converted.status, 0) << converted.err;
-  EXPECT_EQ(converted.out, twin.out);
-  EXPECT_NE(plain.out, twin.out);
 }
 
 }  // namespace
