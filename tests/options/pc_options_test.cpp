@@ -30,6 +30,8 @@ std::string Summary(const PcOptions& o) {
   if (!o.config.typeAhead.empty()) s += "ahead=" + std::to_string(o.config.typeAhead.size()) + " ";
   if (o.config.lfAsCrLf) s += "lf-as-crlf ";
   if (o.bitsPerSecond != 0) s += "bps=" + std::to_string(o.bitsPerSecond) + " ";
+  if (o.gallery) s += "gallery=" + *o.gallery + " ";
+  if (o.jobs) s += "jobs=" + std::to_string(*o.jobs) + " ";
   return s;
 }
 
@@ -58,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Flags", {"--bright-backgrounds", "-h"}, 2, "bright help "},
         ParseCase{"TypeAhead", {"--type-ahead", "A,F1,ESC"}, 2, "ahead=3 "},
         ParseCase{"LfAsCrLf", {"--lf-as-crlf", "A.TXT"}, 1, "lf-as-crlf "},
-        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "}),
+        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "},
+        ParseCase{
+            "Gallery", {"--gallery", "out", "--jobs=3", "art.zip"}, 3, "gallery=out jobs=3 "}),
     [](const auto& test) { return test.param.name; });
 
 struct ErrorCase {
@@ -100,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "--snapshot takes text, cells, ansi, html or png, not 'gif'"},
         ErrorCase{"BadCellWidth", {"--cell-width", "10"}, "--cell-width takes 8 or 9, not '10'"},
         ErrorCase{"EmptyFont", {"--font="}, "--font needs a font file"},
-        ErrorCase{"BadCursor", {"--cursor", "3"}, "--cursor takes ROW,COL (0-based), not '3'"}),
+        ErrorCase{"BadCursor", {"--cursor", "3"}, "--cursor takes ROW,COL (0-based), not '3'"},
+        ErrorCase{"NoJobs", {"--jobs", "0"}, "--jobs takes a number from 1 to 1024, not '0'"},
+        ErrorCase{"EmptyGallery", {"--gallery="}, "--gallery needs a folder"}),
     [](const auto& test) { return test.param.name; });
 
 struct WordsCase {
@@ -166,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"SauceInfo", "--sauce-info ART.ANS",
                      "--sauce-info is not a setting of the PC on the terminal"},
         SettingsCase{"Sauce", "--sauce", "sauce "},
+        SettingsCase{"Gallery", "--gallery out",
+                     "--gallery is not a setting of the PC on the terminal"},
         SettingsCase{"WideColumns", "--columns 132",
                      "--columns is not a setting of the PC on the terminal"},
         SettingsCase{"DosArgument", "--no-ansi ART.ANS",

@@ -102,6 +102,10 @@ constexpr std::array kOptions{
     OptionEntry{
         "--fail-write", true,
         [](PcOptions& o, auto n, auto v) { o.config.faults.outputWriteAt = Ordinal(n, v); }},
+    OptionEntry{"--gallery", true,
+                [](PcOptions& o, auto n, auto v) { o.gallery = NonEmpty(n, v, "a folder"); }},
+    OptionEntry{"--jobs", true,
+                [](PcOptions& o, auto n, auto v) { o.jobs = Count(n, v, 1, 1024); }},
     OptionEntry{"--files", true,
                 [](PcOptions& o, auto, auto v) { o.config.filesFolder = std::string(v); }},
 };
