@@ -11,7 +11,8 @@
 #include "host/options/pc_options.h"
 #include "host/options/print.h"
 #include "host/terminal/terminal.h"
-#include "viewer/vuepage.h"
+#include "host/text/shown_name.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ VUEPAGE="--bright-backgrounds --lf-as-crlf", or VUEPAGE=--sauce to take them fro
 file's SAUCE record (see vuepage-pc --help).
 
 Exit status: the program's (0, or 255 after a break); 74 after a read error of the host
-file; 64 for a bad VUEPAGE setting; 2 when there is no usable terminal.
+file or a failed write of redirected standard output; 64 for a bad VUEPAGE setting; 2 when there is no usable terminal.
 )";
 
 std::string_view Environment(const char* name) {
@@ -44,7 +45,8 @@ host::options::PcOptions Settings() {
   auto settings = host::options::TerminalSettings(Environment("VUEPAGE"));
   std::error_code ec;
   if (!std::filesystem::is_directory(settings.config.filesFolder, ec)) {
-    throw host::options::UsageError{"--files: '" + settings.config.filesFolder.string() +
+    throw host::options::UsageError{"--files: '" +
+                                    host::text::ShownName(settings.config.filesFolder.string()) +
                                     "' is not a folder"};
   }
   return settings;

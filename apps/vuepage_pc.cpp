@@ -1,6 +1,5 @@
 // vuepage-pc [OPTIONS] [--] ARGS: the vuepage program on a PC whose settings the options
 // choose, on the user's terminal or, with --keys, --snapshot or --out, headless.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/files/output_file.h"
+#include "host/files/run_report.h"
+#include "host/files/safe_file.h"
 #include "host/gallery/gallery.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_names.h"
@@ -27,8 +29,9 @@
 #include "host/sauce/describe.h"
 #include "host/sauce/sauce.h"
 #include "host/terminal/terminal.h"
+#include "host/text/shown_name.h"
 #include "pc/bios/video.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 
@@ -55,7 +58,9 @@ The PC:
   --start-screen FILE    the start screen and cursor, in the cells form (headless only)
   --cursor ROW,COL       the start cursor, 0-based (headless only)
   --files DIR            the DOS current folder (default .)
-  --stdout FILE          DOS standard output into FILE, created or truncated as by >
+  --stdout FILE          DOS standard output into FILE, as by >: a new file that takes
+                         the name at the end (a link there is not followed), or the
+                         FIFO or terminal FILE is
   --sauce                set up the PC as the SAUCE record of the program's file asks:
                          bright backgrounds, 9-pixel cells in pictures, mode 01 for art
                          40 columns wide; options given explicitly win
@@ -74,7 +79,7 @@ Failures:
 Screens:
   --snapshot FORMAT      text (default), cells, ansi, html or png; each screen follows a
                          line 'screen N pause' or 'screen N end' on standard output
-  --out DIR              each screen to DIR/screen-NN.EXT instead (png needs it)
+  --out DIR              each screen to DIR/screen-NNNN.EXT instead (png needs it)
   --cell-width N         8 (default) or 9 pixels per cell across in pictures
   --font FILE            a PSF1 or PSF2 console font for pictures, gzipped or not
                          (default: the VGA BIOS font)
@@ -86,10 +91,12 @@ A pack at a time:
   --jobs N               pieces drawn at once (default: one per core)
   --help                 this text
 
-Exit status: the program's exit code; --gallery: 0, or 1 when a piece or pack failed; 3 when the scripted keys ran out; 64 for a usage
-error; 74 when a screen could not be written, the font or the --sauce-info file read, or
-the host failed a read of a file; 2 when the terminal cannot be used; 70 for a failure
-inside the command. --sauce-info: 0 with a record, 1 without.
+Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
+error; 74 when a screen could not be written (the run ends there), the font or the
+--sauce-info file read, or the host failed a read of a file or a write of standard output;
+2 when the terminal cannot be used; 70 for a failure inside the command. --sauce-info: 0
+with a record, 1 without. --gallery: 0, or 1 when a piece or a pack failed; 74 when OUT
+cannot be made or its page written.
 )";
 
 using host::options::PcOptions;
@@ -112,15 +119,26 @@ PcOptions Parse(int argc, char** argv) {
 void CheckFilesFolder(const std::filesystem::path& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {
-    throw UsageError{"--files: '" + folder.string() + "' is not a folder"};
+    throw UsageError{"--files: '" + host::text::ShownName(folder.string()) + "' is not a folder"};
   }
 }
 
-// Opens the redirection file as a shell's > does; the descriptor stays open for the run.
-int OpenStdoutFile(const std::string& file) {
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw UsageError{"--stdout: cannot create '" + file + "': " + std::strerror(errno)};
-  return fd;
+// Opens the redirection file for the run: a new file that takes the name at the end, or the
+// FIFO or terminal the name leads to.
+std::unique_ptr<host::files::OutputFile> OpenStdoutFile(const std::string& file) {
+  auto output = std::make_unique<host::files::OutputFile>(file);
+  if (output->Error()) {
+    throw UsageError{"--stdout: cannot create '" + host::text::ShownName(file) +
+                     "': " + *output->Error()};
+  }
+  return output;
+}
+
+// The redirection file takes its name once the run is over; a failure there fails the run.
+int FinishStdoutFile(host::files::OutputFile* output, const std::string& file, int status) {
+  if (!output || output->Finish()) return status;
+  std::cerr << kProgram << ": " << host::files::CannotWrite(file, *output->Error()) << '\n';
+  return host::files::kHostIoErrorStatus;
 }
 
 // Reads the font before the run, so that a font that cannot be used ends it before it starts.
@@ -173,7 +191,8 @@ int RunHeadless(PcOptions& options) {
     std::error_code ec;
     std::filesystem::create_directories(*options.outFolder, ec);
     if (!std::filesystem::is_directory(*options.outFolder, ec)) {
-      throw UsageError{"--out: cannot make the folder '" + *options.outFolder + "'"};
+      throw UsageError{"--out: cannot make the folder '" +
+                       host::text::ShownName(*options.outFolder) + "'"};
     }
     headless.outFolder = *options.outFolder;
   }
@@ -181,15 +200,15 @@ int RunHeadless(PcOptions& options) {
     config.keys = Keys("--keys", *options.keys);
   }
 
-  int stdoutFd = -1;
+  std::unique_ptr<host::files::OutputFile> stdoutFile;
   if (options.stdoutFile) {
-    stdoutFd = OpenStdoutFile(*options.stdoutFile);
-    config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor, stdoutFd};
+    stdoutFile = OpenStdoutFile(*options.stdoutFile);
+    config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor,
+                             stdoutFile->Descriptor()};
   }
   auto result = host::headless::RunHeadless(headless, std::move(config), viewer::VuepageMain,
                                             std::cout, std::cerr);
-  if (stdoutFd >= 0) ::close(stdoutFd);
-  return result.status;
+  return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), result.status);
 }
 
 int RunInteractive(PcOptions& options) {
@@ -198,20 +217,22 @@ int RunInteractive(PcOptions& options) {
   }
   if (options.startScreen) throw UsageError{"--start-screen is for headless runs (add --snapshot)"};
   if (options.cursor) throw UsageError{"--cursor is for headless runs (add --snapshot)"};
+  std::unique_ptr<host::files::OutputFile> stdoutFile;
   if (options.stdoutFile) {
     // As the shell's > would: the front end then finds standard output redirected.
-    int fd = OpenStdoutFile(*options.stdoutFile);
-    if (::dup2(fd, STDOUT_FILENO) < 0) {
+    stdoutFile = OpenStdoutFile(*options.stdoutFile);
+    if (::dup2(stdoutFile->Descriptor(), STDOUT_FILENO) < 0) {
       throw UsageError{"--stdout: cannot redirect: " + std::string(std::strerror(errno))};
     }
-    ::close(fd);
   }
   host::terminal::TerminalOptions terminal;
   terminal.programName = std::string(kProgram);
   terminal.brightBackgrounds = options.brightBackgrounds;
   terminal.bitsPerSecond = options.bitsPerSecond;
   terminal.rows = options.rows;
-  return host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
+  const int status =
+      host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
+  return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), status);
 }
 
 // The settings of a scripted run that a gallery, which runs no program, has no use for.
@@ -260,7 +281,7 @@ int RunGallery(const PcOptions& options) {
 int PrintSauceInfo(const std::string& file) {
   const host::sauce::Scan scan = host::sauce::ReadFile(file);
   if (!scan.record) {
-    std::cerr << kProgram << ": '" << file << "' has no SAUCE record";
+    std::cerr << kProgram << ": '" << host::text::ShownName(file) << "' has no SAUCE record";
     if (!scan.note.empty()) std::cerr << " (" << scan.note << ")";
     std::cerr << '\n';
     return 1;

@@ -21,7 +21,7 @@
 #include "host/picture/font.h"
 #include "host/picture/picture.h"
 #include "pc/machine/machine.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 extern char** environ;
 

@@ -25,7 +25,7 @@
 #include "host/terminal/capabilities.h"
 #include "host/terminal/painter.h"
 #include "pc/machine/machine.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 

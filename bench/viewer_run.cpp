@@ -3,7 +3,7 @@
 
 #include "bench.h"
 #include "pc/machine/machine.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace bench {
 

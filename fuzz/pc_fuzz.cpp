@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "pc/machine/machine.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace {
 

@@ -89,7 +89,7 @@ TEST(Text, CursorMovedByBiosBetweenBytesIsHonoured) {
   // A sequence split by the console library writing and moving the cursor meanwhile.
   screen.Write("\x1b[");
   screen.video.SetCursor(3, 4);
-  screen.video.PutCharacter(3, 4, 'Z');
+  screen.video.Put(3, 4, {'Z', 0x07});
   screen.Write("2;");
   screen.video.SetCursor(3, 6);
   screen.Write("C");

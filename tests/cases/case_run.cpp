@@ -8,7 +8,7 @@
 #include "pc/bios/video.h"
 #include "pc/machine/machine.h"
 #include "temp_folder.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace vuepage::cases {
 namespace {

@@ -165,20 +165,20 @@ TEST(VuepagePc, OutFolderGetsNumberedFiles) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   auto first =
-      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-01.cells"));
+      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-0001.cells"));
   auto second =
-      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-02.cells"));
+      host::headless::ParseCellsScreen(TempFolder::Read(folder.Path() / "shots/screen-0002.cells"));
   ASSERT_TRUE(first) << first.error;
   ASSERT_TRUE(second) << second.error;
   EXPECT_EQ(first.value->cursorRow, 23);
   EXPECT_EQ(second.value->At(0, 5).character, '2');
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-03.cells"));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-0003.cells"));
 
   CommandRun html =
       RunCommand(folder, {"--keys", "ESC", "--snapshot", "html", "--out", "pages", "THIRTY.TXT"});
   EXPECT_EQ(html.status, 0) << html.err;
-  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-01.html"));
-  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-02.html"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-0001.html"));
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "pages/screen-0002.html"));
 }
 
 // The width and height in a PNG file's header chunk, which always comes first.
@@ -200,14 +200,14 @@ TEST(VuepagePc, PngPicturesAtEveryKeyWait) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   using Size = std::pair<uint32_t, uint32_t>;
-  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-01.png")), Size(640, 400));
-  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-02.png")), Size(640, 400));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-03.png"));
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-0001.png")), Size(640, 400));
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-0002.png")), Size(640, 400));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "shots/screen-0003.png"));
 
   CommandRun nine = RunCommand(folder, {"--keys", "ESC", "--snapshot", "png", "--cell-width", "9",
                                         "--rows", "30", "--out", "nine", "THIRTY.TXT"});
   EXPECT_EQ(nine.status, 0) << nine.err;
-  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "nine/screen-01.png")), Size(720, 480));
+  EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "nine/screen-0001.png")), Size(720, 480));
 }
 
 // Forty-column art in 9-pixel letters: a 40x25 screen of 9x16 cells is 360x400.
@@ -231,7 +231,7 @@ TEST(VuepagePc, SauceSetsUpThePcUnlessTheOptionsSayOtherwise) {
                      {"--keys", "ESC", "--snapshot", "png", "--out", "shots", "narrow.ans"});
     CommandRun run = RunCommand(folder, arguments);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-01.png")), c.size)
+    EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "shots/screen-0001.png")), c.size)
         << testing::PrintToString(c.options);
   }
 }
@@ -356,7 +356,8 @@ TEST(VuepagePc, HostReadErrorsAreReported) {
   EXPECT_EQ(injected.err, "");
 }
 
-// A reader that has gone, as after `| head -c1`, is a failed write with its status.
+// A reader that has gone, as after `| head -c1`, is a failed write with its status, and
+// knows it: nothing is said.
 TEST(VuepagePc, AClosedOutputIsAWriteFailure) {
   TempFolder folder;
   folder.Write("THIRTY.TXT", Lines(1, 30));
@@ -367,7 +368,7 @@ TEST(VuepagePc, AClosedOutputIsAWriteFailure) {
       RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"}, pipeFds[1]);
   close(pipeFds[1]);
   EXPECT_EQ(run.status, 74);
-  EXPECT_NE(run.err.find("cannot write screen 1"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 TEST(VuepagePc, LfAsCrLfPagesLikeTheCrLfTwin) {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "machine_support.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace vuepage::testing {
 namespace {

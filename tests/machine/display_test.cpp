@@ -25,7 +25,7 @@ std::string Repeat(char c, int count) {
 }
 
 const std::vector<LineCase>& LineCases() {
-  static const std::vector<LineCase> cases = {
+  static const std::vector<LineCase> kCases = {
       {"empty", "", 0},
       {"ctrlZFirst",
        "\x1a"
@@ -49,7 +49,7 @@ const std::vector<LineCase>& LineCases() {
       {"controlBytesAreOrdinary", std::string("\x00\x07\x08\x1b\xff\x7f\r\n", 8), 1},
       {"tabExpandedByDos", "A\tB\r\n", 1},
   };
-  return cases;
+  return kCases;
 }
 
 class LineModel : public ::testing::TestWithParam<LineCase> {};

@@ -6,7 +6,7 @@
 
 #include "output_budget.h"
 #include "pc/crt/crt.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace vuepage::testing {
 

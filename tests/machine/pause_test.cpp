@@ -4,7 +4,7 @@
 
 #include "machine_support.h"
 #include "pc/crt/crt.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace vuepage::testing {
 namespace {

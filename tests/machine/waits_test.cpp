@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "machine_support.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace vuepage::testing {
 namespace {

@@ -68,7 +68,7 @@ TEST(Video, ModeSetBlanksTheScreenAndTakesTheModeWidth) {
     EXPECT_EQ(video.Rows(), 30);
     EXPECT_EQ(video.Cells().size(), static_cast<size_t>(c.columns * 30));
     for (Cell cell : video.Cells()) ASSERT_EQ(cell, (Cell{' ', 0x07}));
-    EXPECT_TRUE(video.Written(29, c.columns - 1)) << "the blanks count as written";
+    EXPECT_TRUE(video.Owned(29, c.columns - 1)) << "the blanks count as written";
     EXPECT_EQ(video.CursorRow(), 0);
     EXPECT_EQ(video.CursorColumn(), 0);
   }
@@ -91,7 +91,6 @@ TEST(Video, WritesMarkTheirCells) {
          v.PutRun(2, 1, std::array<uint8_t, 2>{'a', 'b'}, 0x1F);
        },
        {"....", "....", ".##."}},
-      {"character only", [](auto& v) { v.PutCharacter(2, 0, 'y'); }, {"....", "....", "#..."}},
       {"row from a column", [&](auto& v) { v.FillRow(0, 2, ink); }, {"..##", "....", "...."}},
       {"whole screen", [&](auto& v) { v.Fill(ink); }, {"####", "####", "####"}},
       {"mode set", [](auto& v) { v.SetMode(3); }, {"####", "####", "####"}},
@@ -174,7 +173,7 @@ TEST(Video, WritesMarkTheirCells) {
     c.write(video);
     for (int row = 0; row < 3; ++row) {
       std::string marks;
-      for (int column = 0; column < 4; ++column) marks += video.Written(row, column) ? '#' : '.';
+      for (int column = 0; column < 4; ++column) marks += video.Owned(row, column) ? '#' : '.';
       EXPECT_EQ(marks, c.marks[static_cast<size_t>(row)]) << c.name << ", row " << row;
     }
   }
@@ -208,7 +207,7 @@ struct ScreenModel {
 };
 
 // Whether the Video shows what the model holds: its cells as one block and row by row, the
-// damage record and the cursor.
+// record of owned cells and the cursor.
 void ExpectSame(const pc::bios::Video& video, const ScreenModel& model) {
   std::vector<Cell> block;
   for (const auto& row : model.rows) block.insert(block.end(), row.begin(), row.end());
@@ -221,7 +220,7 @@ void ExpectSame(const pc::bios::Video& video, const ScreenModel& model) {
         << "Row(" << row << ")";
     std::string marks;
     for (int column = 0; column < video.Columns(); ++column) {
-      marks += video.Written(row, column) ? '#' : '.';
+      marks += video.Owned(row, column) ? '#' : '.';
     }
     EXPECT_EQ(marks, model.marks[static_cast<size_t>(row)]) << "Written, row " << row;
   }

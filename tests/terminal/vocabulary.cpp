@@ -13,7 +13,7 @@ namespace host::terminal::testing {
 namespace {
 
 const std::set<std::string, std::less<>>& Glyphs() {
-  static const auto glyphs = [] {
+  static const auto kGlyphs = [] {
     std::set<std::string, std::less<>> all;
     // The painter draws every blank as a plain space, never as FFh's U+00A0.
     for (int code = 0; code < 256; ++code) {
@@ -22,7 +22,7 @@ const std::set<std::string, std::less<>>& Glyphs() {
     }
     return all;
   }();
-  return glyphs;
+  return kGlyphs;
 }
 
 std::vector<int> Numbers(std::string_view parameters, bool& wellFormed) {

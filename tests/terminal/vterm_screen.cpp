@@ -43,14 +43,14 @@ VtermScreen::VtermScreen(int rows, int columns)
       columns_(columns) {
   vterm_set_utf8(terminal_, 1);
   vterm_screen_enable_altscreen(screen_, 0);
-  static const VTermScreenCallbacks callbacks = [] {
+  static const VTermScreenCallbacks kCallbacks = [] {
     VTermScreenCallbacks set{};
     set.sb_pushline = [](int cols, const VTermScreenCell* cells, void* user) {
       return PushLine(cols, cells, user);
     };
     return set;
   }();
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_reset(screen_, 1);
 }
 

@@ -1,6 +1,6 @@
 #include "pc/dos/registers.h"
 #include "program.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace viewer {
 
@@ -15,8 +15,8 @@ constexpr uint8_t kDisplayOutput = 0x02;
 [[gnu::always_inline]] inline void Program::Run() {
   runtime_.Start();
   crt_.Start();
-  lineCount = 0;
-  fileName = fileutil::FileNameText();
+  lineCount_ = 0;
+  fileName_ = fileutil::FileNameText();
   ReadCommandLine();
   ShowFile();
 }
@@ -28,12 +28,12 @@ void VuepageMain(pc::runtime::Runtime& runtime, pc::crt::Crt& crt) {
 // A fetch that failed outside the end-of-file test leaves the reader answering as if more
 // followed; the display takes that pending error for the end of the file so it always ends.
 bool Program::ViewEnded() {
-  return runtime_.Eof(viewFile) || runtime_.IoErrorPending();
+  return runtime_.Eof(viewFile_) || runtime_.IoErrorPending();
 }
 
 [[gnu::always_inline]] inline void Program::ShowFile() {
-  runtime_.Assign(viewFile, fileName.View());
-  runtime_.Reset(viewFile);
+  runtime_.Assign(viewFile_, fileName_.View());
+  runtime_.Reset(viewFile_);
   if (runtime_.IoResult() != 0) {
     WriteMessage(kFileErrorText);
     runtime_.Halt(kExitNormal);
@@ -42,15 +42,15 @@ bool Program::ViewEnded() {
   // again after every request.
   pc::runtime::Runtime& runtime = runtime_;
   while (!ViewEnded()) {
-    while (!runtime.Eoln(viewFile)) {
-      currentChar = runtime.ReadChar(viewFile);
-      PutFileChar(runtime, currentChar);
+    while (!runtime.Eoln(viewFile_)) {
+      currentChar_ = runtime.ReadChar(viewFile_);
+      PutFileChar(runtime, currentChar_);
     }
-    runtime_.ReadLn(viewFile);
+    runtime_.ReadLn(viewFile_);
     runtime_.WriteLn(runtime_.Output());
-    if (++lineCount == kPageLines) PausePage();
+    if (++lineCount_ == kPageLines) PausePage();
   }
-  runtime_.Close(viewFile);
+  runtime_.Close(viewFile_);
   crt_.TextColor(pc::crt::kLightGray);
   // The main block's end ends the program with exit code 0, as a Halt(0) would, in the frame
   // that catches the other ends, so nothing is unwound.
@@ -67,9 +67,9 @@ void Program::PutFileChar(pc::runtime::Runtime& runtime, uint8_t ch) {
     runtime.Write(runtime.Output(), ch, 0);
     return;
   }
-  pc::dos::SetHigh(regs.ax, kDisplayOutput);
-  pc::dos::SetLow(regs.dx, ch);
-  runtime.Intr(0x21, regs);
+  pc::dos::SetHigh(regs_.ax, kDisplayOutput);
+  pc::dos::SetLow(regs_.dx, ch);
+  runtime.Intr(0x21, regs_);
 }
 
 void Program::PausePage() {
@@ -78,11 +78,11 @@ void Program::PausePage() {
   runtime_.Write(runtime_.Output(), kPromptText);
   uint8_t keyCode = crt_.ReadKey();
   if (keyCode == kEscape) {
-    runtime_.Close(viewFile);
+    runtime_.Close(viewFile_);
     runtime_.Halt(kExitNormal);
   }
   crt_.ClrScr();
-  lineCount = 0;
+  lineCount_ = 0;
 }
 
 }  // namespace viewer

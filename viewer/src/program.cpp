@@ -1,7 +1,7 @@
 #include "program.h"
 
 #include "fileutil/file_exists.h"
-#include "viewer/vuepage.h"
+#include "viewer/vuepage_main.h"
 
 namespace viewer {
 
@@ -10,8 +10,8 @@ void Program::ReadCommandLine() {
     WriteMessage(kUsageText);
     runtime_.Halt(kExitNormal);
   }
-  fileName.Assign(runtime_.ParamStr(1));
-  if (fileutil::FileExists(runtime_, fileName)) return;
+  fileName_.Assign(runtime_.ParamStr(1));
+  if (fileutil::FileExists(runtime_, fileName_)) return;
   WriteMessage(kFileErrorText);
   runtime_.Halt(kExitNormal);
 }

@@ -26,12 +26,12 @@ class Program {
 
   pc::runtime::Runtime& runtime_;
   pc::crt::Crt& crt_;
-  fileutil::FileNameText fileName;
-  int16_t lineCount = 0;
-  pc::runtime::TextFile viewFile;
-  uint8_t currentChar = 0;
+  fileutil::FileNameText fileName_;
+  int16_t lineCount_ = 0;
+  pc::runtime::TextFile viewFile_;
+  uint8_t currentChar_ = 0;
   // The register record for DOS requests, kept between them as a program's registers are.
-  pc::dos::Registers regs;
+  pc::dos::Registers regs_;
 };
 
 }  // namespace viewer

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -9,25 +8,23 @@
 
 namespace host::gallery {
 
-// A folder the gallery writes into, held open: every name under it is one plain name made by
-// SafeFileName, and neither a folder nor a file is ever reached through a link.
+// A folder the gallery writes into: every name under it is one plain name made by
+// SafeFileName, and no folder of it is ever a link.
 class OutputFolder {
  public:
-  // Makes `path` where it is missing and opens it.
+  // Makes `path` where it is missing; it must then be a folder.
   static OutputFolder Open(const std::filesystem::path& path);
   // Makes the folder `name` inside this one where it is missing; a link or a file in its
-  // place is an error.
+  // place is an error, never followed.
   OutputFolder Folder(const std::string& name) const;
-  // Writes `bytes` as the file `name`: into a new file beside it, renamed over the name when
-  // complete, so that a reader never sees half a file and no link is followed.
+  // Writes `bytes` as the file `name` through the safe writer. Throws OutputError.
   void Write(const std::string& name, std::string_view bytes) const;
 
   const std::filesystem::path& Path() const { return path_; }
 
  private:
-  OutputFolder(std::filesystem::path path, int fd);
+  explicit OutputFolder(std::filesystem::path path) : path_(std::move(path)) {}
   std::filesystem::path path_;
-  std::shared_ptr<const int> fd_;
 };
 
 }  // namespace host::gallery

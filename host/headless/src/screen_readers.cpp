@@ -6,6 +6,7 @@
 
 #include "host/headless/snapshot.h"
 #include "host/text/glyphs.h"
+#include "host/text/shown_name.h"
 #include "pc/bios/video.h"
 
 namespace host::headless {
@@ -62,6 +63,10 @@ std::optional<unsigned> Hex(std::string_view word, size_t digits) {
     value = value * 16 + static_cast<unsigned>(digit);
   }
   return value;
+}
+
+std::string Shown(const std::filesystem::path& file) {
+  return host::text::ShownName(file.string());
 }
 
 std::string LineError(size_t index, std::string_view what) {
@@ -140,8 +145,8 @@ Parsed<ScreenImage> ParseCellsScreen(std::string_view text) {
     for (auto word : words) {
       auto cell = Hex(word, 4);
       if (!cell) {
-        return Result::Fail(LineError(
-            index, "'" + std::string(word) + "' is not a cell (four hex digits, as 0720)"));
+        return Result::Fail(LineError(index, "'" + host::text::ShownName(word) +
+                                                 "' is not a cell (four hex digits, as 0720)"));
       }
       screen.cells.push_back(
           pc::bios::Cell{static_cast<uint8_t>(*cell >> 8), static_cast<uint8_t>(*cell & 0xFF)});
@@ -154,18 +159,17 @@ Parsed<ScreenImage> ParseCellsScreen(std::string_view text) {
 Parsed<ScreenImage> ReadCellsScreenFile(const std::filesystem::path& file) {
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
-  if (ec || !std::filesystem::exists(status)) return Result::Fail(file.string() + ": no such file");
-  if (!std::filesystem::is_regular_file(status))
-    return Result::Fail(file.string() + ": not a file");
+  if (ec || !std::filesystem::exists(status)) return Result::Fail(Shown(file) + ": no such file");
+  if (!std::filesystem::is_regular_file(status)) return Result::Fail(Shown(file) + ": not a file");
   const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return Result::Fail(file.string() + ": " + ec.message());
-  if (size > kMaxScreenFileBytes) return Result::Fail(file.string() + ": too large for a screen");
+  if (ec) return Result::Fail(Shown(file) + ": " + ec.message());
+  if (size > kMaxScreenFileBytes) return Result::Fail(Shown(file) + ": too large for a screen");
   std::ifstream in(file, std::ios::binary);
-  if (!in) return Result::Fail(file.string() + ": cannot be read");
+  if (!in) return Result::Fail(Shown(file) + ": cannot be read");
   std::string text(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return Result::Fail(file.string() + ": cannot be read");
+  if (in.bad()) return Result::Fail(Shown(file) + ": cannot be read");
   auto parsed = ParseCellsScreen(text);
-  if (!parsed) parsed.error = file.string() + ": " + parsed.error;
+  if (!parsed) parsed.error = Shown(file) + ": " + parsed.error;
   return parsed;
 }
 
@@ -185,8 +189,8 @@ std::optional<std::string> ReadLegend(std::string_view line, size_t index, Legen
     bool ok = false;
     auto symbol = CodePoints(words[i], ok);
     if (!attribute || !ok || symbol.size() != 1) {
-      return LineError(index, "bad legend entry '" + std::string(words[i]) + " " +
-                                  std::string(words[i + 1]) + "'");
+      return LineError(index, "bad legend entry '" + host::text::ShownName(words[i]) + " " +
+                                  host::text::ShownName(words[i + 1]) + "'");
     }
     if (i == 1) common = static_cast<uint8_t>(*attribute);
     legend[symbol[0]] = static_cast<uint8_t>(*attribute);

@@ -25,89 +25,121 @@ std::string NonEmpty(std::string_view name, std::string_view value, std::string_
   return std::string(value);
 }
 
-void TypeAhead(PcOptions& o, std::string_view name, std::string_view value) {
+void TypeAhead(PcOptions& options, std::string_view name, std::string_view value) {
   for (const auto& key : KeyList(name, value)) {
     if (key.isBreak) {
       throw UsageError{std::string(name) + ": BREAK is not a key code (use --break-after 1)"};
     }
-    o.config.typeAhead.push_back(key.key);
+    options.config.typeAhead.push_back(key.key);
   }
 }
 
-void BreakAfter(PcOptions& o, std::string_view name, std::string_view value) {
-  o.config.breakAfterOutput = ByteCount(name, value);
-  if (*o.config.breakAfterOutput == 0u) throw UsageError{std::string(name) + ": at least 1 byte"};
+void BreakAfter(PcOptions& options, std::string_view name, std::string_view value) {
+  options.config.breakAfterOutput = ByteCount(name, value);
+  if (*options.config.breakAfterOutput == 0u)
+    throw UsageError{std::string(name) + ": at least 1 byte"};
 }
 
-void CellWidth(PcOptions& o, std::string_view name, std::string_view value) {
+void CellWidth(PcOptions& options, std::string_view name, std::string_view value) {
   if (value != "8" && value != "9") {
     throw UsageError{std::string(name) + " takes 8 or 9, not '" + std::string(value) + "'"};
   }
-  o.cellWidth = value[0] - '0';
+  options.cellWidth = value[0] - '0';
 }
 
-void Snapshot(PcOptions& o, std::string_view name, std::string_view value) {
+void Snapshot(PcOptions& options, std::string_view name, std::string_view value) {
   if (!host::headless::SnapshotFormatNamed(value)) {
     throw UsageError{std::string(name) + " takes text, cells, ansi, html or png, not '" +
                      std::string(value) + "'"};
   }
-  o.snapshot = std::string(value);
+  options.snapshot = std::string(value);
 }
 
 constexpr std::array kOptions{
-    OptionEntry{"--help", false, [](PcOptions& o, auto, auto) { o.help = true; }},
-    OptionEntry{"-h", false, [](PcOptions& o, auto, auto) { o.help = true; }},
-    OptionEntry{"--keys", true, [](PcOptions& o, auto, auto v) { o.keys = std::string(v); }},
+    OptionEntry{"--help", false, [](PcOptions& options, auto, auto) { options.help = true; }},
+    OptionEntry{"-h", false, [](PcOptions& options, auto, auto) { options.help = true; }},
+    OptionEntry{"--keys", true,
+                [](PcOptions& options, auto, auto value) { options.keys = std::string(value); }},
     OptionEntry{"--type-ahead", true, TypeAhead},
     OptionEntry{"--ctrl-c-after", true,
-                [](PcOptions& o, auto n, auto v) { o.config.ctrlCAfterOutput = ByteCount(n, v); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.config.ctrlCAfterOutput = ByteCount(name, value);
+                }},
     OptionEntry{"--break-after", true, BreakAfter},
     OptionEntry{"--rows", true,
-                [](PcOptions& o, auto n, auto v) { o.rows = Count(n, v, 1, pc::bios::kMaxRows); }},
-    OptionEntry{
-        "--columns", true,
-        [](PcOptions& o, auto n, auto v) { o.columns = Count(n, v, 1, pc::bios::kMaxColumns); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.rows = Count(name, value, 1, pc::bios::kMaxRows);
+                }},
+    OptionEntry{"--columns", true,
+                [](PcOptions& options, auto name, auto value) {
+                  options.columns = Count(name, value, 1, pc::bios::kMaxColumns);
+                }},
     OptionEntry{"--mode", true,
-                [](PcOptions& o, auto n, auto v) {
-                  o.config.videoMode = VideoMode(n, v);
-                  o.videoModeGiven = true;
+                [](PcOptions& options, auto name, auto value) {
+                  options.config.videoMode = VideoMode(name, value);
+                  options.videoModeGiven = true;
                 }},
-    OptionEntry{"--no-ansi", false, [](PcOptions& o, auto, auto) { o.config.ansiDriver = false; }},
-    OptionEntry{"--lf-as-crlf", false, [](PcOptions& o, auto, auto) { o.config.lfAsCrLf = true; }},
+    OptionEntry{"--no-ansi", false,
+                [](PcOptions& options, auto, auto) { options.config.ansiDriver = false; }},
+    OptionEntry{"--lf-as-crlf", false,
+                [](PcOptions& options, auto, auto) { options.config.lfAsCrLf = true; }},
     OptionEntry{"--bright-backgrounds", false,
-                [](PcOptions& o, auto, auto) { o.brightBackgrounds = true; }},
+                [](PcOptions& options, auto, auto) { options.brightBackgrounds = true; }},
     OptionEntry{"--bps", true,
-                [](PcOptions& o, auto n, auto v) {
-                  o.bitsPerSecond = static_cast<uint32_t>(Count(n, v, 0, 1'000'000'000));
+                [](PcOptions& options, auto name, auto value) {
+                  options.bitsPerSecond =
+                      static_cast<uint32_t>(Count(name, value, 0, 1'000'000'000));
                 }},
-    OptionEntry{"--start-screen", true,
-                [](PcOptions& o, auto, auto v) { o.startScreen = std::string(v); }},
+    OptionEntry{
+        "--start-screen", true,
+        [](PcOptions& options, auto, auto value) { options.startScreen = std::string(value); }},
     OptionEntry{"--cursor", true,
-                [](PcOptions& o, auto n, auto v) { o.cursor = CursorPlace(n, v); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.cursor = CursorPlace(name, value);
+                }},
     OptionEntry{"--stdout", true,
-                [](PcOptions& o, auto n, auto v) { o.stdoutFile = NonEmpty(n, v, "a file name"); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.stdoutFile = NonEmpty(name, value, "a file name");
+                }},
     OptionEntry{"--snapshot", true, Snapshot},
     OptionEntry{"--out", true,
-                [](PcOptions& o, auto n, auto v) { o.outFolder = NonEmpty(n, v, "a folder"); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.outFolder = NonEmpty(name, value, "a folder");
+                }},
     OptionEntry{"--cell-width", true, CellWidth},
     OptionEntry{"--font", true,
-                [](PcOptions& o, auto n, auto v) { o.font = NonEmpty(n, v, "a font file"); }},
-    OptionEntry{"--sauce", false, [](PcOptions& o, auto, auto) { o.sauce = true; }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.font = NonEmpty(name, value, "a font file");
+                }},
+    OptionEntry{"--sauce", false, [](PcOptions& options, auto, auto) { options.sauce = true; }},
     OptionEntry{"--sauce-info", true,
-                [](PcOptions& o, auto n, auto v) { o.sauceInfo = NonEmpty(n, v, "a file name"); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.sauceInfo = NonEmpty(name, value, "a file name");
+                }},
     OptionEntry{"--fail-open", true,
-                [](PcOptions& o, auto n, auto v) { o.config.faults.openAt = Ordinal(n, v); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.config.faults.openAt = Ordinal(name, value);
+                }},
     OptionEntry{"--fail-read", true,
-                [](PcOptions& o, auto n, auto v) { o.config.faults.readAt = Ordinal(n, v); }},
-    OptionEntry{
-        "--fail-write", true,
-        [](PcOptions& o, auto n, auto v) { o.config.faults.outputWriteAt = Ordinal(n, v); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.config.faults.readAt = Ordinal(name, value);
+                }},
+    OptionEntry{"--fail-write", true,
+                [](PcOptions& options, auto name, auto value) {
+                  options.config.faults.outputWriteAt = Ordinal(name, value);
+                }},
     OptionEntry{"--gallery", true,
-                [](PcOptions& o, auto n, auto v) { o.gallery = NonEmpty(n, v, "a folder"); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.gallery = NonEmpty(name, value, "a folder");
+                }},
     OptionEntry{"--jobs", true,
-                [](PcOptions& o, auto n, auto v) { o.jobs = Count(n, v, 1, 1024); }},
+                [](PcOptions& options, auto name, auto value) {
+                  options.jobs = Count(name, value, 1, 1024);
+                }},
     OptionEntry{"--files", true,
-                [](PcOptions& o, auto, auto v) { o.config.filesFolder = std::string(v); }},
+                [](PcOptions& options, auto, auto value) {
+                  options.config.filesFolder = std::string(value);
+                }},
 };
 
 const OptionEntry& Find(std::string_view name, std::string_view arg) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/picture/font.h"
+#include "host/text/shown_name.h"
 
 namespace host::picture {
 namespace {
@@ -22,7 +23,7 @@ struct GzCloser {
 using GzFile = std::unique_ptr<gzFile_s, GzCloser>;
 
 std::string Named(const std::filesystem::path& file, const std::string& why) {
-  return "font '" + file.string() + "': " + why;
+  return "font '" + host::text::ShownName(file.string()) + "': " + why;
 }
 
 // What went wrong in zlib's terms, without the file name it puts in front.
@@ -95,13 +96,14 @@ Font LoadFont(const std::optional<std::filesystem::path>& file,
   }
   std::error_code ec;
   if (!std::filesystem::exists(vgaRom, ec)) {
-    throw FontError("the VGA font is read from '" + vgaRom.string() +
+    throw FontError("the VGA font is read from '" + host::text::ShownName(vgaRom.string()) +
                     "', which is missing: install the Debian package vgabios, or give --font FILE");
   }
   const auto image = ReadFontFile(vgaRom);
   auto font = FindRomFont(image, kVgaFontHeight);
   if (!font) {
-    throw FontError("'" + vgaRom.string() + "' holds no 8x16 VGA font table");
+    throw FontError("'" + host::text::ShownName(vgaRom.string()) +
+                    "' holds no 8x16 VGA font table");
   }
   return *std::move(font);
 }

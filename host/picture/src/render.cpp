@@ -27,7 +27,7 @@ constexpr bool ExtendsIntoNinthColumn(uint8_t code) {
 
 void DrawCell(pc::bios::Cell cell, const Font& font, const PictureStyle& style, uint8_t* origin,
               size_t stride) {
-  static const Masks masks = RowMasks();
+  static const Masks kMasks = RowMasks();
   const auto look = host::text::LookOf(cell.attribute, style.brightBackgrounds);
   const uint64_t foreground = 0x0101010101010101ull * look.foreground;
   const uint64_t background = 0x0101010101010101ull * look.background;
@@ -36,7 +36,7 @@ void DrawCell(pc::bios::Cell cell, const Font& font, const PictureStyle& style, 
   const auto glyph = font.Glyph(cell.character);
   for (size_t y = 0; y < glyph.size(); ++y) {
     const uint8_t bits = glyph[y];
-    const uint64_t mask = masks[bits];
+    const uint64_t mask = kMasks[bits];
     const uint64_t pixels = (foreground & mask) | (background & ~mask);
     uint8_t* row = origin + y * stride;
     std::memcpy(row, &pixels, sizeof pixels);

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "host/sauce/sauce.h"
+#include "host/text/shown_name.h"
 
 namespace host::sauce {
 namespace {
 
 [[noreturn]] void Fail(const std::filesystem::path& file, const std::string& what) {
-  throw ReadError("cannot read '" + file.string() + "': " + what);
+  throw ReadError("cannot read '" + host::text::ShownName(file.string()) + "': " + what);
 }
 
 class Descriptor {

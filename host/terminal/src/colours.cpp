@@ -86,13 +86,13 @@ void AppendColourParameters(ColourDepth depth, int vgaColour, bool background, s
              std::to_string(rgb.blue);
       return;
     case ColourDepth::Palette256: {
-      static const auto nearest = [] {
+      static const auto kNearest = [] {
         std::array<int, 16> indices{};
         for (size_t i = 0; i < indices.size(); ++i) indices[i] = Nearest256(VgaPalette()[i]);
         return indices;
       }();
       out += background ? "48;5;" : "38;5;";
-      out += std::to_string(nearest[static_cast<size_t>(vgaColour)]);
+      out += std::to_string(kNearest[static_cast<size_t>(vgaColour)]);
       return;
     }
     case ColourDepth::Standard16: {

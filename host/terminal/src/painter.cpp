@@ -69,7 +69,7 @@ Painter::Shown& Painter::ShadowAt(int row, int column) {
 // The one place that asks which cells the program has written.
 bool Painter::IsPcCell(const Video& video, int row, int column) const {
   return row > startRow_ || (row == startRow_ && column >= startColumn_) ||
-         video.Written(row, column);
+         video.Owned(row, column);
 }
 
 // Below the start row every cell is the PC's, which spares the question for most rows.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string_view>
 
+#include "host/files/run_report.h"
 #include "host/terminal/capabilities.h"
 #include "host/terminal/glyphs.h"
 #include "host/terminal/terminal.h"
@@ -21,8 +21,6 @@ constexpr int kColumns = 80;
 constexpr TerminalSize kUnknownSize{25, kColumns};
 // As a user break of the program's own ends it.
 constexpr int kEndedFromKeyboardStatus = 255;
-// As sysexits.h has it: an input/output error.
-constexpr int kReadErrorStatus = 74;
 
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -101,11 +99,7 @@ int StatusAfter(const TerminalOptions& options, const pc::machine::Outcome& outc
               << "the program took the first)\n";
     return kEndedFromKeyboardStatus;
   }
-  if (const auto& failure = outcome.readError) {
-    std::cerr << name << ": " << failure->name << ": read error after " << failure->bytesBefore
-              << " bytes: " << std::strerror(failure->error) << '\n';
-    return kReadErrorStatus;
-  }
+  if (auto status = host::files::ReportHostFailures(name, outcome, std::cerr)) return *status;
   return outcome.exitCode.value_or(2);
 }
 

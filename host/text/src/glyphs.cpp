@@ -68,7 +68,7 @@ struct ReverseEntry {
 
 // Sorted by code point; 00h is left out so that U+0020 gives the blank 20h.
 const std::array<ReverseEntry, 255>& ReverseTable() {
-  static const auto table = [] {
+  static const auto kTable = [] {
     std::array<ReverseEntry, 255> entries{};
     for (int code = 1; code < 256; ++code) {
       entries[static_cast<size_t>(code - 1)] = {kGlyphs[static_cast<size_t>(code)],
@@ -79,7 +79,7 @@ const std::array<ReverseEntry, 255>& ReverseTable() {
     });
     return entries;
   }();
-  return table;
+  return kTable;
 }
 
 }  // namespace
@@ -89,12 +89,12 @@ char32_t CodePage437Glyph(uint8_t code) {
 }
 
 std::string_view CodePage437Utf8(uint8_t code) {
-  static const auto table = [] {
+  static const auto kTable = [] {
     std::array<std::string, 256> glyphs;
     for (size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = Utf8(kGlyphs[i]);
     return glyphs;
   }();
-  return table[code];
+  return kTable[code];
 }
 
 std::optional<uint8_t> CodePage437FromUnicode(char32_t codePoint) {

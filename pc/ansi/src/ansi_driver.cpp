@@ -13,7 +13,7 @@ const std::array<AnsiDriver::Handler, 0x20> AnsiDriver::kControlHandlers = [] {
   return table;
 }();
 
-const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::kCount)>
+const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::Count)>
     AnsiDriver::kStateHandlers = {&AnsiDriver::Text, &AnsiDriver::EscapeState,
                                   &AnsiDriver::SequenceState, &AnsiDriver::QuoteStartState,
                                   &AnsiDriver::QuotedState};
@@ -75,7 +75,7 @@ void AnsiDriver::EscapeState(uint8_t byte) {
     return;
   }
   if (byte != '[') {
-    SetState(State::kText);
+    SetState(State::Text);
     Text(byte);
     return;
   }
@@ -84,7 +84,7 @@ void AnsiDriver::EscapeState(uint8_t byte) {
 
 bool AnsiDriver::Overlong() {
   if (++length_ <= kMaxSequenceLength) return false;
-  SetState(State::kText);
+  SetState(State::Text);
   return true;
 }
 
@@ -102,11 +102,11 @@ void AnsiDriver::QuoteStartState(uint8_t byte) {
   if (Overlong()) {
     Text(byte);
   } else if (byte == quote_) {
-    SetState(State::kSequence);
+    SetState(State::Sequence);
   } else {
     // The first byte of a string takes the parameter already started; the rest add new ones.
     parameters_[last_] = byte;
-    SetState(State::kQuoted);
+    SetState(State::Quoted);
   }
 }
 
@@ -114,7 +114,7 @@ void AnsiDriver::QuotedState(uint8_t byte) {
   if (Overlong()) {
     Text(byte);
   } else if (byte == quote_) {
-    SetState(State::kSequence);
+    SetState(State::Sequence);
   } else {
     parameters_[++last_] = byte;
   }

@@ -36,11 +36,11 @@ void AnsiDriver::Ignore(uint8_t) {}
 void AnsiDriver::OpenQuote(uint8_t byte) {
   quote_ = byte;
   pendingExact_ = false;
-  SetState(State::kQuoteStart);
+  SetState(State::QuoteStart);
 }
 
 void AnsiDriver::EndAsText(uint8_t byte) {
-  SetState(State::kText);
+  SetState(State::Text);
   // An ESC that breaks a sequence is shown rather than starting another one.
   if (byte == 0x1B) {
     Glyph(byte);

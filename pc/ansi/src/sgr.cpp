@@ -25,7 +25,7 @@ const std::array<AnsiDriver::AttributeChange, 256> AnsiDriver::kAttributeChanges
 }();
 
 void AnsiDriver::SelectGraphicRendition(uint8_t) {
-  SetState(State::kText);
+  SetState(State::Text);
   if (pendingExact_) [[likely]] {
     ApplyChange(pendingAttribute_, parameters_[last_]);
     attribute_ = pendingAttribute_;

@@ -34,7 +34,7 @@ void FillCells(std::span<Cell> cells, Cell cell) {
 
 Video::Video(int columns, int rows, uint8_t mode)
     : configuredColumns_(std::clamp(columns, 1, kMaxColumns)),
-      damage_(std::clamp(rows, 1, kMaxRows)) {
+      owned_(std::clamp(rows, 1, kMaxRows)) {
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   bda_.lastRow = static_cast<uint8_t>(std::clamp(rows, 1, kMaxRows) - 1);
@@ -48,7 +48,7 @@ Video::Video(const Video& other)
       lastColumn_(other.lastColumn_),
       cursorRowStart_(other.cursorRowStart_ - other.base_),
       cells_(other.ScreenCells()),
-      damage_(other.damage_),
+      owned_(other.owned_),
       runStart_(other.runStart_) {
   std::span<const Cell> shown = other.Cells();
   std::copy(shown.begin(), shown.end(), cells_.begin());
@@ -65,7 +65,7 @@ void Video::SetMode(uint8_t mode) {
   bda_.cursorColumn = 0;
   cursorRowStart_ = 0;
   runStart_ = 0;
-  MarkAllWritten();
+  MarkAllOwned();
 }
 
 void Video::SetCursor(int row, int column) {
@@ -81,21 +81,21 @@ void Video::MoveCursor(int row, int column) {
 }
 
 void Video::CloseRun() {
-  if (bda_.cursorColumn > runStart_) MarkWritten(bda_.cursorRow, {runStart_, bda_.cursorColumn});
+  if (bda_.cursorColumn > runStart_) MarkOwned(bda_.cursorRow, {runStart_, bda_.cursorColumn});
   runStart_ = bda_.cursorColumn;
 }
 
-void Video::MarkWritten(int row, Span span) {
-  damage_.Mark(row, span);
+void Video::MarkOwned(int row, Span span) {
+  owned_.Mark(row, span);
 }
 
-void Video::MarkAllWritten() {
-  damage_.MarkAll(Columns());
+void Video::MarkAllOwned() {
+  owned_.MarkAll(Columns());
 }
 
-bool Video::Written(int row, int column) const {
+bool Video::Owned(int row, int column) const {
   if (row == bda_.cursorRow && column >= runStart_ && column < bda_.cursorColumn) return true;
-  return damage_.Written(row, column);
+  return owned_.Owned(row, column);
 }
 
 std::span<const Cell> Video::Row(int row) const {
@@ -105,15 +105,15 @@ std::span<const Cell> Video::Row(int row) const {
 void Video::PutRun(int row, int column, std::span<const uint8_t> characters, uint8_t attribute) {
   Cell* cell = &cells_[Index(row, column)];
   for (uint8_t character : characters) *cell++ = Cell{character, attribute};
-  MarkWritten(row, Span{static_cast<uint8_t>(column),
-                        static_cast<uint8_t>(column + static_cast<int>(characters.size()))});
+  MarkOwned(row, Span{static_cast<uint8_t>(column),
+                      static_cast<uint8_t>(column + static_cast<int>(characters.size()))});
 }
 
 void Video::Fill(Cell cell) {
   if (watcher_) watcher_->BeforeClear(*this);
   FillCells(std::span<Cell>(cells_).subspan(base_, ScreenCells()), cell);
   runStart_ = bda_.cursorColumn;
-  MarkAllWritten();
+  MarkAllOwned();
 }
 
 void Video::FillRow(int row, int fromColumn, Cell cell) {
@@ -122,7 +122,7 @@ void Video::FillRow(int row, int fromColumn, Cell cell) {
   FillCells(
       std::span<Cell>(cells_).subspan(static_cast<size_t>(begin), static_cast<size_t>(end - begin)),
       cell);
-  MarkWritten(row, {static_cast<uint8_t>(fromColumn), static_cast<uint8_t>(Columns())});
+  MarkOwned(row, {static_cast<uint8_t>(fromColumn), static_cast<uint8_t>(Columns())});
   if (watcher_) watcher_->RowCleared(row);
 }
 
@@ -130,7 +130,7 @@ void Video::ScrollUp(Cell fill) {
   if (watcher_) watcher_->BeforeScroll(*this);
   CloseRun();
   MoveCellsOn(fill);
-  damage_.ScrollUp(Columns());
+  owned_.ScrollUp(Columns());
 }
 
 // Moves the window down one row and fills the new bottom row. The buffer takes its whole
@@ -158,7 +158,7 @@ void Video::MoveCellsOn(Cell fill) {
 }
 
 void Video::ForgetWrites() {
-  damage_.Clear();
+  owned_.Clear();
   runStart_ = bda_.cursorColumn;
 }
 
@@ -189,7 +189,7 @@ bool Video::Teletype(uint8_t byte) {
       if (bda_.cursorColumn + 1 < Columns()) {
         ++bda_.cursorColumn;
       } else {
-        MarkWritten(bda_.cursorRow, {bda_.cursorColumn, static_cast<uint8_t>(Columns())});
+        MarkOwned(bda_.cursorRow, {bda_.cursorColumn, static_cast<uint8_t>(Columns())});
         MoveCursor(bda_.cursorRow, 0);
         AdvanceRowTeletype();
       }

@@ -171,10 +171,13 @@ bool DescriptorSink::Flush() {
     ssize_t put = ::write(descriptor_, buffer_.data() + done, buffer_.size() - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
+      // A write that takes nothing and names no error is the device failing.
+      if (!failure_) failure_ = WriteFailure{put < 0 ? errno : EIO, written_};
       ok = false;
       break;
     }
     done += static_cast<size_t>(put);
+    written_ += static_cast<uint64_t>(put);
   }
   buffer_.clear();
   return ok;

@@ -41,19 +41,29 @@ std::unique_ptr<dos::OutputSink> FailingAt(std::optional<uint64_t> failAt,
   return std::make_unique<FailingSink>(std::move(sink), *failAt);
 }
 
-std::unique_ptr<dos::OutputSink> MakeSink(const StandardOutput& output, dos::MemorySink*& memory) {
+// The sink of redirected output, noting the memory or descriptor sink it made.
+struct MadeSink {
+  std::unique_ptr<dos::OutputSink> sink;
+  dos::MemorySink* memory = nullptr;
+  dos::DescriptorSink* descriptor = nullptr;
+};
+
+MadeSink MakeSink(const StandardOutput& output) {
   switch (output.kind) {
     case StandardOutputKind::Memory: {
       auto sink = std::make_unique<dos::MemorySink>();
-      memory = sink.get();
-      return sink;
+      auto* memory = sink.get();
+      return {std::move(sink), memory, nullptr};
     }
-    case StandardOutputKind::HostDescriptor:
-      return std::make_unique<dos::DescriptorSink>(output.hostDescriptor);
+    case StandardOutputKind::HostDescriptor: {
+      auto sink = std::make_unique<dos::DescriptorSink>(output.hostDescriptor);
+      auto* descriptor = sink.get();
+      return {std::move(sink), nullptr, descriptor};
+    }
     case StandardOutputKind::Console:
       break;
   }
-  return nullptr;
+  return {};
 }
 }  // namespace
 
@@ -64,8 +74,10 @@ struct Machine::Parts {
     dos::DosSetup setup;
     // Nothing asks the machine's copy after this; a path's copy parses it again.
     setup.filesFolder = std::move(config.filesFolder);
-    if (auto redirected = MakeSink(config.standardOutput, memorySink)) {
-      setup.standardOutput = FailingAt(config.faults.outputWriteAt, std::move(redirected));
+    if (auto redirected = MakeSink(config.standardOutput); redirected.sink) {
+      memorySink = redirected.memory;
+      descriptorSink = redirected.descriptor;
+      setup.standardOutput = FailingAt(config.faults.outputWriteAt, std::move(redirected.sink));
     } else if (config.faults.outputWriteAt) {
       auto console = std::make_unique<dos::ConsoleSink>(video, driver.get());
       consoleSink = console.get();
@@ -86,6 +98,7 @@ struct Machine::Parts {
   dos::InterruptTable interrupts;
   std::unique_ptr<ansi::AnsiDriver> driver;
   dos::MemorySink* memorySink = nullptr;
+  dos::DescriptorSink* descriptorSink = nullptr;
   dos::ConsoleSink* consoleSink = nullptr;  // the console behind a failing sink, if any
   std::unique_ptr<dos::Dos> dos;
   std::unique_ptr<runtime::Runtime> runtime;
@@ -189,6 +202,11 @@ struct Ending {
   return ending;
 }
 
+std::optional<HostWriteError> WriteErrorOf(const dos::DescriptorSink* sink) {
+  if (!sink || !sink->FirstFailure()) return std::nullopt;
+  return HostWriteError{sink->FirstFailure()->hostError, sink->FirstFailure()->bytesBefore};
+}
+
 std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos) {
   const auto& failure = dos.FirstReadFailure();
   if (!failure) return std::nullopt;
@@ -266,6 +284,7 @@ Outcome Machine::Run(const Program& program, Host* host) {
       .waitingForKey = ending.waitingForKey,
       .endedByHost = ending.endedByHost,
       .readError = ReadErrorOf(*p.dos),
+      .writeError = WriteErrorOf(p.descriptorSink),
       .screen = p.video,
       .attribute = p.crt->TextAttr(),
       .standardOutput = p.memorySink ? p.memorySink->Bytes() : std::string(),

@@ -15,13 +15,17 @@ namespace host::headless {
 constexpr int kOutOfKeysStatus = 3;
 // A snapshot could not be written.
 constexpr int kSnapshotFailedStatus = 74;
-// The host failed a read of a file the program reads; the program's own ending is kept on
-// the screens.
+// The host failed a read of a file the program reads, or a write of its redirected standard
+// output; the program's own ending is kept on the screens.
 constexpr int kReadErrorStatus = 74;
+
+// The file of screen `number` in the out folder: screen-0001.txt and on.
+std::string ScreenFileName(int number, SnapshotFormat format);
 
 struct HeadlessOptions {
   SnapshotFormat format = SnapshotFormat::Text;
-  // Each screen to DIR/screen-NN.EXT instead of the output stream.
+  // Each screen to DIR/screen-NNNN.EXT instead of the output stream, numbered from 0001 with
+  // at least four digits so that a listing sorts them, each file written whole or not at all.
   std::optional<std::filesystem::path> outFolder;
   bool brightBackgrounds = false;
   // The glyphs and cell width of png pictures.
@@ -31,9 +35,9 @@ struct HeadlessOptions {
   std::string programName = "vuepage-pc";
 };
 
-// Writes the screen at every key wait ("screen N pause") and, once the program has ended, at the
-// end
-// ("screen N end"), to the output stream after that line, or to a numbered file.
+// Writes the screen at every key wait ("screen N pause") and, once the program has ended, at
+// the end ("screen N end"), to the output stream after that line, or to a numbered file. The
+// first screen that cannot be written ends the run.
 class HeadlessHost : public pc::machine::Host {
  public:
   HeadlessHost(HeadlessOptions options, std::ostream& out);
@@ -43,16 +47,20 @@ class HeadlessHost : public pc::machine::Host {
 
   int ScreensWritten() const { return screens_; }
   int KeyWaits() const { return keyWaits_; }
-  // The first failure to write a snapshot, if any; later screens are still attempted.
+  // A snapshot could not be written, which ended the run.
+  bool Failed() const { return failed_; }
+  // What went wrong, for a message; empty when the screens' reader went away, which knows.
   const std::string& Error() const { return error_; }
 
  private:
-  void Write(const ScreenImage& screen, std::string_view kind);
+  bool Write(const ScreenImage& screen, std::string_view kind);
+  bool Put(int number, std::string_view kind, const std::string& snapshot);
 
   HeadlessOptions options_;
   std::ostream& out_;
   int screens_ = 0;
   int keyWaits_ = 0;
+  bool failed_ = false;
   std::string error_;
 };
 

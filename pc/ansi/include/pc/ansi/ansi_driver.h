@@ -26,7 +26,7 @@ class AnsiDriver {
       video.PutAtCursorAndStep({byte, attribute_});
       return;
     }
-    if (state_ == State::kSequence && length_ < kMaxSequenceLength) {
+    if (state_ == State::Sequence && length_ < kMaxSequenceLength) {
       if (IsDigit(byte)) {
         ++length_;
         Digit(byte);
@@ -43,11 +43,11 @@ class AnsiDriver {
         return;
       }
     }
-    if (byte == kEsc && state_ == State::kText) {
+    if (byte == kEsc && state_ == State::Text) {
       Escape(byte);
       return;
     }
-    if (byte == '[' && state_ == State::kEscape) {
+    if (byte == '[' && state_ == State::Escape) {
       StartSequence();
       return;
     }
@@ -60,7 +60,7 @@ class AnsiDriver {
 
  private:
   using Handler = void (AnsiDriver::*)(uint8_t);
-  enum class State : uint8_t { kText, kEscape, kSequence, kQuoteStart, kQuoted, kCount };
+  enum class State : uint8_t { Text, Escape, Sequence, QuoteStart, Quoted, Count };
 
   // Counted from the ESC; past this a sequence ends so a lost terminator cannot swallow a file.
   static constexpr int kMaxSequenceLength = 512;
@@ -69,12 +69,12 @@ class AnsiDriver {
 
   static const std::array<Handler, 0x20> kControlHandlers;
   static const std::array<Handler, 0x80> kSequenceHandlers;
-  static const std::array<Handler, static_cast<size_t>(State::kCount)> kStateHandlers;
+  static const std::array<Handler, static_cast<size_t>(State::Count)> kStateHandlers;
 
   static constexpr bool IsDigit(uint8_t byte) { return byte >= '0' && byte <= '9'; }
   void SetState(State state) {
     state_ = state;
-    glyphFloor_ = state == State::kText ? kFirstGlyph : kNoGlyph;
+    glyphFloor_ = state == State::Text ? kFirstGlyph : kNoGlyph;
   }
   // The state machine, for every byte the inline path does not take.
   [[gnu::noinline]] void Step(uint8_t byte);
@@ -87,7 +87,7 @@ class AnsiDriver {
   void Backspace(uint8_t);
   void Bell(uint8_t);
   void Escape(uint8_t) {
-    SetState(State::kEscape);
+    SetState(State::Escape);
     length_ = 1;
   }
   void NextRow(int row, int column);
@@ -95,7 +95,7 @@ class AnsiDriver {
   // Parser states.
   void EscapeState(uint8_t byte);
   void StartSequence() {
-    SetState(State::kSequence);
+    SetState(State::Sequence);
     length_ = 2;
     last_ = 0;
     parameters_[0] = 0;
@@ -158,7 +158,7 @@ class AnsiDriver {
   int savedRow_ = 0;
   int savedColumn_ = 0;
 
-  State state_ = State::kText;
+  State state_ = State::Text;
   // The least byte that is a glyph in the current state, none outside the text state: the
   // state and the control test of the common byte in one compare.
   static constexpr uint16_t kFirstGlyph = 0x20;

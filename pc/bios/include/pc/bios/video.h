@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "pc/bios/damage_record.h"
+#include "pc/bios/owned_cells.h"
 
 namespace pc::bios {
 
@@ -46,12 +46,13 @@ class VideoWatcher {
 };
 
 // The text screen: video memory as cells, and the cursor as the BIOS records it. Beside the
-// cells it keeps a damage record, the cells that writes have given a value, so that a front
-// end that cannot read its own screen knows which cells the program wrote.
+// cells it keeps a record of the cells the program owns, those that writes have given a
+// value, so that a front end that cannot read its own screen knows which cells are the
+// program's.
 // A run of glyphs written at the cursor, each stepping it right, is one open span that
 // closes when the cursor moves otherwise, so that the glyph path stores only the cell.
-// The screen is a window sliding down a buffer of a few screens, and its damage record a
-// ring of rows, so that a scroll moves no row but the one it fills.
+// The screen is a window sliding down a buffer of a few screens, and its record of owned
+// cells a ring of rows, so that a scroll moves no row but the one it fills.
 class Video {
  public:
   Video(int columns, int rows, uint8_t mode);
@@ -89,15 +90,10 @@ class Video {
   Cell At(int row, int column) const { return cells_[Index(row, column)]; }
   void Put(int row, int column, Cell cell) {
     cells_[Index(row, column)] = cell;
-    MarkWritten(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
+    MarkOwned(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
   }
   // Glyphs in one attribute from the cell on, along the row; the run must fit in it.
   void PutRun(int row, int column, std::span<const uint8_t> characters, uint8_t attribute);
-  // The glyph only; the cell keeps its attribute.
-  void PutCharacter(int row, int column, uint8_t character) {
-    cells_[Index(row, column)].character = character;
-    MarkWritten(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
-  }
   std::span<const Cell> Cells() const {
     return std::span<const Cell>(cells_).subspan(base_, ScreenCells());
   }
@@ -112,8 +108,8 @@ class Video {
 
   // Whether the cell has been written since the screen was made or the record was last
   // forgotten; a mode set writes every cell and a scroll moves the record with the rows.
-  bool Written(int row, int column) const;
-  // Clears the damage record, once the start screen has been loaded.
+  bool Owned(int row, int column) const;
+  // Clears the record of owned cells, once the start screen has been loaded.
   void ForgetWrites();
 
   // int 10h function 0Eh: glyph only (the cell keeps its attribute), CR, LF, BS and BEL act;
@@ -132,8 +128,8 @@ class Video {
   // span where the cursor stands and opens an empty one at the new place.
   void MoveCursor(int row, int column);
   void CloseRun();
-  void MarkWritten(int row, Span span);
-  void MarkAllWritten();
+  void MarkOwned(int row, Span span);
+  void MarkAllOwned();
 
   BiosDataArea bda_;
   int configuredColumns_;
@@ -145,7 +141,7 @@ class Video {
   // The shown screen is the cells [base_, base_ + ScreenCells()).
   std::vector<Cell> cells_;
   size_t base_ = 0;
-  DamageRecord damage_;
+  OwnedCells owned_;
   // The open span runs from here to the cursor on the cursor's row.
   uint8_t runStart_ = 0;
   VideoWatcher* watcher_ = nullptr;

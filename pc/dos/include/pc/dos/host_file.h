@@ -53,7 +53,7 @@ struct WaitHook {
 class HostFile {
  public:
   // The most one host read asks for.
-  static constexpr size_t kChunk = 64 * 1024;
+  static constexpr size_t kChunk = size_t{64} * 1024;
 
   // Every read of the file counts on `readCue`, when given, and the due one fails as a
   // device's read fault.
@@ -105,17 +105,27 @@ class OutputSink {
   virtual bool Flush() = 0;
 };
 
+// The first write a host descriptor refused: the host's errno and the bytes it had taken.
+struct WriteFailure {
+  int hostError = 0;
+  uint64_t bytesBefore = 0;
+};
+
 class DescriptorSink : public OutputSink {
  public:
   explicit DescriptorSink(int descriptor) : descriptor_(descriptor) {}
   ~DescriptorSink() override { Flush(); }
   bool Put(uint8_t byte) override;
   bool Flush() override;
+  // Kept for the host to report after the run; the program only lost the bytes.
+  const std::optional<WriteFailure>& FirstFailure() const { return failure_; }
 
  private:
-  static constexpr size_t kBuffer = 64 * 1024;
+  static constexpr size_t kBuffer = size_t{64} * 1024;
   int descriptor_;
   std::vector<uint8_t> buffer_;
+  uint64_t written_ = 0;
+  std::optional<WriteFailure> failure_;
 };
 
 class MemorySink : public OutputSink {

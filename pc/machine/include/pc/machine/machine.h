@@ -107,11 +107,20 @@ struct HostReadError {
   int error = 0;  // the host's errno
 };
 
+// A write of redirected standard output that the host refused (a full disk, a closed pipe);
+// the DOS program lost the bytes as on a failing device. Faults the machine injects are not
+// these.
+struct HostWriteError {
+  int error = 0;  // the host's errno
+  uint64_t bytesBefore = 0;
+};
+
 struct Outcome {
   std::optional<int> exitCode;  // empty when the run stopped waiting for a key or by the host
   bool waitingForKey = false;
   bool endedByHost = false;
-  std::optional<HostReadError> readError;  // the first one of the run
+  std::optional<HostReadError> readError;    // the first one of the run
+  std::optional<HostWriteError> writeError;  // the first one of the run
   bios::Video screen{80, 25, 3};
   uint8_t attribute = 0x07;    // the console library's current text attribute
   std::string standardOutput;  // the bytes of DOS standard output, when kept in memory

@@ -1,16 +1,16 @@
-// The damage record against a plain grid of flags, over marks that cross its words, clears and
-// enough scrolls to wrap its ring of rows several times.
+// The record of owned cells against a plain grid of flags, over marks that cross its words, clears
+// and enough scrolls to wrap its ring of rows several times.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "pc/bios/damage_record.h"
+#include "pc/bios/owned_cells.h"
 
 namespace vuepage::testing {
 namespace {
 
-using pc::bios::DamageRecord;
+using pc::bios::OwnedCells;
 using pc::bios::Span;
 
 struct Model {
@@ -29,10 +29,10 @@ struct Model {
   std::vector<std::vector<bool>> cells;
 };
 
-void ExpectSame(const DamageRecord& record, const Model& model, int step) {
+void ExpectSame(const OwnedCells& record, const Model& model, int step) {
   for (size_t row = 0; row < model.cells.size(); ++row) {
     for (size_t column = 0; column < model.cells[row].size(); ++column) {
-      ASSERT_EQ(record.Written(static_cast<int>(row), static_cast<int>(column)),
+      ASSERT_EQ(record.Owned(static_cast<int>(row), static_cast<int>(column)),
                 model.cells[row][column])
           << "step " << step << ", row " << row << ", column " << column;
     }
@@ -41,7 +41,7 @@ void ExpectSame(const DamageRecord& record, const Model& model, int step) {
 
 // One random step, the same on the record and on the model: mostly marks, then scrolls, now
 // and then a clear or a whole screen marked.
-void RandomStep(DamageRecord& record, Model& model, std::minstd_rand& random, int rows) {
+void RandomStep(OwnedCells& record, Model& model, std::minstd_rand& random, int rows) {
   const int columns = model.columns;
   auto choice = random() % 100;
   if (choice < 70) {
@@ -62,7 +62,7 @@ void RandomStep(DamageRecord& record, Model& model, std::minstd_rand& random, in
   }
 }
 
-TEST(DamageRecord, AgreesWithAGridOfFlags) {
+TEST(OwnedCells, AgreesWithAGridOfFlags) {
   struct Case {
     const char* name;
     int rows;
@@ -72,14 +72,14 @@ TEST(DamageRecord, AgreesWithAGridOfFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::minstd_rand random(7);
-    DamageRecord record(c.rows);
+    OwnedCells record(c.rows);
     Model model(c.rows, c.columns);
     for (int step = 0; step < 2000; ++step) {
       RandomStep(record, model, random, c.rows);
       ExpectSame(record, model, step);
       if (::testing::Test::HasFatalFailure()) return;
     }
-    DamageRecord copy = record;
+    OwnedCells copy = record;
     ExpectSame(copy, model, -1);
   }
 }

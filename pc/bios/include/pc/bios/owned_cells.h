@@ -16,15 +16,15 @@ struct Span {
 
 // Which cells of each row writes have given a value, a bit a cell: marking a span is a few
 // word operations, and the record is one block that copies and scrolls without allocating.
-class DamageRecord {
+class OwnedCells {
  public:
-  explicit DamageRecord(int rows) : rows_(static_cast<size_t>(rows)) {}
+  explicit OwnedCells(int rows) : rows_(static_cast<size_t>(rows)) {}
 
   void Mark(int row, Span span);
   // Every cell of every row, across `columns`.
   void MarkAll(int columns);
   void Clear();
-  bool Written(int row, int column) const {
+  bool Owned(int row, int column) const {
     return (Bits(row)[static_cast<size_t>(column) / kWordBits] >> (column % kWordBits)) & 1;
   }
   // The top row's record leaves, and the new bottom row is written across `columns`.

@@ -1,10 +1,10 @@
-#include "pc/bios/damage_record.h"
+#include "pc/bios/owned_cells.h"
 
 #include <algorithm>
 
 namespace pc::bios {
 
-void DamageRecord::Mark(int row, Span span) {
+void OwnedCells::Mark(int row, Span span) {
   if (span.begin >= span.end) return;
   RowBits& bits = Bits(row);
   const size_t first = span.begin / kWordBits;
@@ -20,7 +20,7 @@ void DamageRecord::Mark(int row, Span span) {
   bits[last] |= tail;
 }
 
-void DamageRecord::MarkAll(int columns) {
+void OwnedCells::MarkAll(int columns) {
   RowBits whole{};
   for (int word = 0; word * kWordBits < columns; ++word) {
     whole[static_cast<size_t>(word)] = Ones(std::min(columns - word * kWordBits, kWordBits));
@@ -28,11 +28,11 @@ void DamageRecord::MarkAll(int columns) {
   std::fill(rows_.begin(), rows_.end(), whole);
 }
 
-void DamageRecord::Clear() {
+void OwnedCells::Clear() {
   std::fill(rows_.begin(), rows_.end(), RowBits{});
 }
 
-void DamageRecord::ScrollUp(int columns) {
+void OwnedCells::ScrollUp(int columns) {
   top_ = Slot(1);
   int bottom = static_cast<int>(rows_.size()) - 1;
   Bits(bottom) = RowBits{};
