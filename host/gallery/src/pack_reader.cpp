@@ -65,20 +65,24 @@ Archive OpenAs(const Opener& opener, bool seekable) {
 class ZipReader final : public PackReader {
  public:
   explicit ZipReader(Opener opener) : opener_(std::move(opener)) {
-    handle_ = OpenAs(opener_, true);
-    if (Advance() || atEnd_) return;
+    std::string problem;
+    try {
+      handle_ = OpenAs(opener_, true);
+      if (Advance() || atEnd_) return;
+      problem = ErrorOf(handle_.get());
+    } catch (const PackError& error) {
+      problem = error.what();
+    }
     // No central directory: the members' own headers still say where each one is.
-    damage_ = "its directory is missing or damaged (" + ErrorOf(handle_.get()) +
+    damage_ = "its directory is missing or damaged (" + problem +
               "): members read from their own headers";
     handle_ = OpenAs(opener_, false);
     if (!Advance() && !atEnd_) throw PackError(ErrorOf(handle_.get()));
   }
 
   std::optional<MemberHeader> Next() override {
-    if (!pending_) {
-      if (atEnd_) return std::nullopt;
-      if (!Advance()) throw PackError(ErrorOf(handle_.get()));
-    }
+    if (!pending_ && !atEnd_ && !Advance() && !atEnd_) throw PackError(ErrorOf(handle_.get()));
+    if (!pending_) return std::nullopt;
     return std::exchange(pending_, std::nullopt);
   }
 
