@@ -51,6 +51,7 @@ void AppendPiece(const PackPlan& pack, const MemberPlan& member, const PieceResu
   if (!result.group.empty()) credit += (credit.empty() ? "" : " / ") + result.group;
   AppendCaptionLine(credit, out);
   AppendCaptionLine(result.date, out);
+  AppendCaptionLine(result.note, out);
   out += "</figcaption></figure>\n";
 }
 

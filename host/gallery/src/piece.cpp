@@ -5,15 +5,24 @@
 #include <exception>
 
 #include "host/gallery/art_kind.h"
+#include "host/headless/snapshot.h"
+#include "host/headless/whole_piece.h"
 #include "host/sauce/sauce.h"
 #include "host/text/glyphs.h"
 #include "thumbnail.h"
-#include "whole_piece.h"
 
 namespace host::gallery {
 namespace {
 
 constexpr uint8_t kFortyColumnMode = 0x01;
+
+// How one piece is drawn: the PC's screen width and mode, and the picture's style.
+struct PieceLook {
+  int columns = 80;
+  uint8_t videoMode = 3;
+  bool brightBackgrounds = false;
+  int cellWidth = 8;
+};
 
 std::string Utf8Of(const std::string& codePage437) {
   std::string text;
@@ -45,9 +54,9 @@ PieceLook LookOf(const host::sauce::Record* record, const PieceDefaults& default
   look.columns = defaults.columns.value_or(
       width && *width >= 1 && *width <= pc::bios::kMaxColumns ? *width : 80);
   look.videoMode = defaults.videoMode.value_or(width == 40 ? kFortyColumnMode : 3);
-  look.style.brightBackgrounds =
+  look.brightBackgrounds =
       defaults.brightBackgrounds || (record != nullptr && host::sauce::BrightBackgrounds(*record));
-  look.style.cellWidth = CellWidthOf(record, defaults);
+  look.cellWidth = CellWidthOf(record, defaults);
   return look;
 }
 
@@ -56,6 +65,23 @@ void TakeRecord(const host::sauce::Record& record, PieceResult& result) {
   result.author = Utf8Of(record.author);
   result.group = Utf8Of(record.group);
   result.date = DateText(record);
+}
+
+// The whole piece on a PC of its own, as DOS's TYPE draws it.
+host::picture::Picture DrawPicture(std::span<const uint8_t> bytes, const PieceLook& look,
+                                   const host::picture::Font& font, PieceResult& result) {
+  host::headless::WholePieceSettings settings;
+  settings.machine.columns = look.columns;
+  settings.machine.videoMode = look.videoMode;
+  const auto piece = host::headless::DrawWholePiece(bytes, settings);
+  if (piece.cutShort) {
+    result.note = "cut short at " + std::to_string(piece.screen.rows) + " rows";
+  }
+  host::headless::SnapshotStyle style;
+  style.font = &font;
+  style.brightBackgrounds = look.brightBackgrounds;
+  style.cellWidth = look.cellWidth;
+  return host::headless::PictureOf(piece.screen, style);
 }
 
 PieceResult Skipped(std::string reason) {
@@ -92,7 +118,7 @@ PieceResult DrawPiece(std::span<const uint8_t> bytes, const std::string& outName
   if (scan.record) TakeRecord(*scan.record, result);
   try {
     const auto picture =
-        DrawWholePiece(bytes, LookOf(scan.record ? &*scan.record : nullptr, defaults), font);
+        DrawPicture(bytes, LookOf(scan.record ? &*scan.record : nullptr, defaults), font, result);
     folder.Write(PictureName(outName), host::picture::EncodePng(picture));
     const Thumbnail thumbnail = MakeThumbnail(picture);
     folder.Write(ThumbnailName(outName), EncodeThumbnailPng(thumbnail));

@@ -14,6 +14,7 @@ enum class Outcome { Pending, Drawn, Skipped, Failed };
 struct PieceResult {
   Outcome outcome = Outcome::Pending;
   std::string reason;  // why it was skipped or failed
+  std::string note;    // what a page says of a drawn piece that is not all there
   // The SAUCE record's fields in UTF-8, where the piece has one.
   std::string title;
   std::string author;

@@ -27,6 +27,8 @@ PcOptions TerminalSettings(std::string_view text) {
       {options.cellWidth.has_value(), "--cell-width"},
       {options.font.has_value(), "--font"},
       {options.sauceInfo.has_value(), "--sauce-info"},
+      {options.whole, "--whole"},
+      {options.file.has_value(), "--file"},
       {options.gallery.has_value(), "--gallery"},
       {options.jobs.has_value(), "--jobs"},
   };

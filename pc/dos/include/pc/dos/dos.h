@@ -34,6 +34,20 @@ struct DosFaults {
   std::optional<uint64_t> readAt;
 };
 
+// How host files present their line ends to the program: as the bytes stand; every line
+// feed that follows no carriage return as CR LF; or, per file, CR LF where the file's first
+// chunk holds a line feed and no carriage return before its first Ctrl-Z.
+enum class LineEnds { Dos, CrLf, Auto };
+
+// A DOS name the host serves from a descriptor it opened itself: each open of the name reads
+// a duplicate of it, so that closing one neither closes nor consumes the host's. Where the
+// host's own open failed, every open of the name fails as that open did.
+struct HostAlias {
+  std::string name;
+  int descriptor = -1;
+  int openError = 0;  // the host's errno, when it has no descriptor
+};
+
 struct DosSetup {
   std::filesystem::path filesFolder = ".";
   // Standard output redirected to this sink; null means the console device.
@@ -42,8 +56,8 @@ struct DosSetup {
   // machine that makes output fail on cue passes the bytes on to the console from there.
   std::unique_ptr<OutputSink> consoleOutput;
   DosFaults faults;
-  // Host files present every line feed that follows no carriage return as CR LF.
-  bool lfAsCrLf = false;
+  LineEnds lineEnds = LineEnds::Dos;
+  std::optional<HostAlias> alias;
 };
 
 // A read the host failed (not an injected fault): which file, after how many of its bytes.
@@ -97,6 +111,8 @@ class Dos {
   void CloseAllHandles();
   // The first read of the run that the host failed, if any.
   const std::optional<ReadFailure>& FirstReadFailure() const { return readFailure_; }
+  // A file read with automatic line ends was presented as CR LF.
+  bool AutoChoseCrLf() const { return autoChoseCrLf_; }
   // From now on function 4Ch ends the process and returns, for a caller in the frame that
   // would catch the end, which then has nothing to unwind; the exit code is kept.
   void ReturnAtProcessEnd() { returnAtEnd_ = true; }
@@ -126,6 +142,11 @@ class Dos {
   ServiceResult Open(const std::string& name, uint8_t accessByte);
   // Opens through the resolving walk: a device, or the host file the walk finds.
   ServiceResult OpenResolved(OpenFile& file, const std::string& name, AccessCode access);
+  // Opens the host's alias, the exact name, or what the resolving walk finds, in that order.
+  ServiceResult OpenHost(OpenFile& file, const std::string& name, AccessCode access);
+  ServiceResult OpenAlias(OpenFile& file, AccessCode access);
+  // Chooses the line ends of a file read with automatic line ends, at its first read.
+  void ChooseLineEnds(OpenFile& file, WaitHook whileWaiting);
   ServiceResult Close(uint16_t handle);
   void Park(OpenFile& file);
   std::unique_ptr<HostFile> TakeParked(const std::string& name, uint8_t accessCode);
@@ -204,6 +225,7 @@ class Dos {
   size_t consoleLinePos_ = 0;
   std::optional<ReadFailure> readFailure_;
   bool returnAtEnd_ = false;
+  bool autoChoseCrLf_ = false;
   std::optional<int> exitCode_;
 };
 
