@@ -166,10 +166,10 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
   double theirs = 0;
   for (const auto& a : art) {
     if (a.screens.size() != 1) continue;
-    const auto mine =
-        TimeCommand({binary, "--snapshot", "png", "--out", out.string(), "--keys", "", "--files",
-                     a.file.parent_path().string(), "--", a.file.filename().string()},
-                    minSeconds);
+    const auto mine = TimeCommand(
+        {binary, "--line-ends", "dos", "--snapshot", "png", "--out", out.string(), "--keys", "",
+         "--files", a.file.parent_path().string(), "--", a.file.filename().string()},
+        minSeconds);
     std::optional<double> peer;
     if (ansilove) {
       peer = TimeCommand({"ansilove", "-o", (out / "ansilove.png").string(), a.file.string()},

@@ -9,7 +9,7 @@
 namespace vuepage::cases {
 namespace {
 
-using Result = host::headless::Parsed<std::string>;
+using Result = host::script::Parsed<std::string>;
 
 struct NamedEscape {
   char letter;

@@ -9,14 +9,14 @@
 #include <set>
 
 #include "byte_escapes.h"
-#include "host/headless/key_names.h"
+#include "host/script/key_names.h"
 #include "pc/bios/video.h"
 #include "screen_block.h"
 
 namespace vuepage::cases {
 namespace {
 
-using Result = host::headless::Parsed<std::vector<ScreenCase>>;
+using Result = host::script::Parsed<std::vector<ScreenCase>>;
 
 struct CaseError {
   std::string message;
@@ -76,7 +76,7 @@ void Append(std::string& to, const std::string& bytes) {
 }
 
 std::vector<pc::machine::ScriptKey> Keys(std::string_view value) {
-  auto keys = host::headless::ParseKeyList(value);
+  auto keys = host::script::ParseKeyList(value);
   if (!keys) throw CaseError{keys.error};
   return std::move(*keys.value);
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless/parsed.h"
+#include "host/script/parsed.h"
 #include "screen_case.h"
 
 namespace vuepage::cases {
@@ -16,10 +16,10 @@ constexpr size_t kMaxCaseBytes = size_t{16} << 20;
 
 // Reads the cases of one file (README.md beside this file gives the language). `file` is
 // the name used in case names and messages; an error reads "FILE:LINE: what is wrong".
-host::headless::Parsed<std::vector<ScreenCase>> ParseCaseFile(std::string_view text,
-                                                              std::string_view file);
+host::script::Parsed<std::vector<ScreenCase>> ParseCaseFile(std::string_view text,
+                                                            std::string_view file);
 
-host::headless::Parsed<std::vector<ScreenCase>> ReadCaseFile(const std::filesystem::path& path);
+host::script::Parsed<std::vector<ScreenCase>> ReadCaseFile(const std::filesystem::path& path);
 
 // The columns and rows the screen has on the PC of these settings (modes 0 and 1: 40).
 std::pair<int, int> ScreenShape(const Settings& settings);

@@ -7,7 +7,7 @@
 namespace vuepage::cases {
 namespace {
 
-using ImageResult = host::headless::Parsed<host::headless::ScreenImage>;
+using ImageResult = host::script::Parsed<host::headless::ScreenImage>;
 
 bool IsAttributeRow(std::string_view text) {
   const size_t colon = text.find(": ");

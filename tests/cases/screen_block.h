@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/headless/parsed.h"
 #include "host/headless/screen_image.h"
+#include "host/script/parsed.h"
 
 namespace vuepage::cases {
 
@@ -24,7 +24,7 @@ struct ScreenBlock {
   // Takes the next line of the block; false when it cannot stand there.
   bool Take(int number, std::string_view text, std::string& error);
   // The screen for a PC of the given size; an error names the case file's line.
-  host::headless::Parsed<host::headless::ScreenImage> Image(int columns, int rows) const;
+  host::script::Parsed<host::headless::ScreenImage> Image(int columns, int rows) const;
 };
 
 // The lines of a text, without their line feeds.

@@ -1,11 +1,11 @@
-#include "host/headless/key_names.h"
+#include "host/script/key_names.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using host::headless::ParseKeyList;
-using host::headless::ParseKeyName;
+using host::script::ParseKeyList;
+using host::script::ParseKeyName;
 
 struct NameCase {
   const char* name;

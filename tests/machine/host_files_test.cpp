@@ -9,6 +9,7 @@
 namespace vuepage::testing {
 namespace {
 
+using pc::machine::LineEnds;
 using pc::machine::StandardOutputKind;
 
 struct Shown {
@@ -18,13 +19,13 @@ struct Shown {
 };
 
 // The end screen with DOS output on the console, and DOS output alone in a second run.
-Shown Show(const std::string& bytes, bool lfAsCrLf) {
+Shown Show(const std::string& bytes, pc::machine::LineEnds lineEnds) {
   TempFolder folder;
   folder.Write("A.TXT", bytes);
   Shown shown;
   for (auto kind : {StandardOutputKind::Console, StandardOutputKind::Memory}) {
     auto config = ViewConfig(folder, "A.TXT");
-    config.lfAsCrLf = lfAsCrLf;
+    config.lineEnds = lineEnds;
     config.standardOutput.kind = kind;
     config.keys.assign(200, keys::kSpace);
     auto outcome = RunViewer(std::move(config)).outcome;
@@ -46,8 +47,8 @@ class LfAsCrLf : public ::testing::TestWithParam<TwinCase> {};
 // The converted file pages exactly as its CR LF twin does without the setting: every page,
 // the end screen and the bytes DOS wrote.
 TEST_P(LfAsCrLf, PagesLikeTheCrLfTwin) {
-  Shown converted = Show(GetParam().lfFile, true);
-  Shown twin = Show(GetParam().crLfTwin, false);
+  Shown converted = Show(GetParam().lfFile, LineEnds::CrLf);
+  Shown twin = Show(GetParam().crLfTwin, LineEnds::Dos);
   EXPECT_EQ(converted.screen, twin.screen);
   EXPECT_EQ(converted.standardOutput, twin.standardOutput);
   EXPECT_EQ(converted.exitCode, 0);
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(LfAsCrLfDefault, ABareLfStaysAStepDown) {
-  EXPECT_EQ(Show("ab\ncd\r\n", false).screen, (std::vector<std::string>{"ab", "  cd"}));
+  EXPECT_EQ(Show("ab\ncd\r\n", LineEnds::Dos).screen, (std::vector<std::string>{"ab", "  cd"}));
 }
 
 // The DOS program meets a host read error as a critical error and ends as it does after

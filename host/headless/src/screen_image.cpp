@@ -18,6 +18,7 @@ ScreenImage ImageOf(const pc::bios::Video& video, uint8_t attribute) {
   image.cursorRow = video.CursorRow();
   image.cursorColumn = video.CursorColumn();
   image.attribute = attribute;
+  image.videoMode = video.Mode();
   return image;
 }
 

@@ -56,31 +56,6 @@ void AppendRgb(const host::text::Rgb& rgb, std::string& out) {
 
 }  // namespace
 
-std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name) {
-  if (name == "text") return SnapshotFormat::Text;
-  if (name == "cells") return SnapshotFormat::Cells;
-  if (name == "ansi") return SnapshotFormat::Ansi;
-  if (name == "html") return SnapshotFormat::Html;
-  if (name == "png") return SnapshotFormat::Png;
-  return std::nullopt;
-}
-
-std::string_view SnapshotExtension(SnapshotFormat format) {
-  switch (format) {
-    case SnapshotFormat::Text:
-      return "txt";
-    case SnapshotFormat::Cells:
-      return "cells";
-    case SnapshotFormat::Ansi:
-      return "ans";
-    case SnapshotFormat::Html:
-      return "html";
-    case SnapshotFormat::Png:
-      return "png";
-  }
-  return "txt";
-}
-
 std::string TextSnapshot(const ScreenImage& screen) {
   std::string out;
   AppendHeader(screen, out);
@@ -168,13 +143,17 @@ std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style) 
   return out;
 }
 
-std::string PngSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
+host::picture::Picture PictureOf(const ScreenImage& screen, const SnapshotStyle& style) {
   if (style.font == nullptr) throw std::invalid_argument("a png snapshot needs a font");
   host::picture::PictureStyle pictureStyle;
   pictureStyle.brightBackgrounds = style.brightBackgrounds;
   pictureStyle.cellWidth = style.cellWidth;
-  return host::picture::EncodePng(host::picture::DrawCells(screen.cells, screen.columns,
-                                                           screen.rows, *style.font, pictureStyle));
+  return host::picture::DrawCells(screen.cells, screen.columns, screen.rows, *style.font,
+                                  pictureStyle);
+}
+
+std::string PngSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
+  return host::picture::EncodePng(PictureOf(screen, style));
 }
 
 std::string Snapshot(SnapshotFormat format, const ScreenImage& screen, const SnapshotStyle& style) {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "host/headless/key_names.h"
 #include "host/options/pc_options.h"
+#include "host/script/key_names.h"
 
 namespace host::options {
 namespace {
@@ -67,7 +67,7 @@ std::pair<int, int> CursorPlace(std::string_view option, std::string_view text) 
 }
 
 std::vector<pc::machine::ScriptKey> KeyList(std::string_view option, std::string_view text) {
-  auto parsed = host::headless::ParseKeyList(text);
+  auto parsed = host::script::ParseKeyList(text);
   if (!parsed) throw UsageError{std::string(option) + ": " + parsed.error};
   return *parsed.value;
 }

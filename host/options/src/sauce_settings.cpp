@@ -1,10 +1,12 @@
 #include "host/options/pc_options.h"
 #include "host/sauce/sauce.h"
+#include "pc/bios/video.h"
 
 namespace host::options {
 namespace {
 
 constexpr uint8_t kFortyColumnMode = 0x01;
+constexpr int kFortyColumns = 40;
 
 // The record of the program's file; empty when there is none or the file cannot be read.
 std::optional<host::sauce::Record> RecordOfProgramFile(const pc::machine::MachineConfig& config) {
@@ -38,8 +40,12 @@ void ApplySauce(PcOptions& options) {
     }
   }
   const bool shapeGiven = options.videoModeGiven || options.columns || options.startScreen;
-  if (!shapeGiven && host::sauce::CharacterWidth(*record) == 40) {
+  const auto width = host::sauce::CharacterWidth(*record);
+  if (shapeGiven || !width || *width < 1 || *width > pc::bios::kMaxColumns) return;
+  if (*width == kFortyColumns) {
     options.config.videoMode = kFortyColumnMode;
+  } else {
+    options.sauceColumns = *width;
   }
 }
 

@@ -34,10 +34,10 @@ void FillCells(std::span<Cell> cells, Cell cell) {
 
 Video::Video(int columns, int rows, uint8_t mode)
     : configuredColumns_(std::clamp(columns, 1, kMaxColumns)),
-      owned_(std::clamp(rows, 1, kMaxRows)) {
+      owned_(std::clamp(rows, 1, kMaxScreenRows)) {
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
-  bda_.lastRow = static_cast<uint8_t>(std::clamp(rows, 1, kMaxRows) - 1);
+  bda_.lastRow = static_cast<uint16_t>(std::clamp(rows, 1, kMaxScreenRows) - 1);
   lastColumn_ = static_cast<uint8_t>(Columns() - 1);
   cells_.assign(ScreenCells(), Cell{});
 }
@@ -49,7 +49,8 @@ Video::Video(const Video& other)
       cursorRowStart_(other.cursorRowStart_ - other.base_),
       cells_(other.ScreenCells()),
       owned_(other.owned_),
-      runStart_(other.runStart_) {
+      runStart_(other.runStart_),
+      lowestMarkedRow_(other.lowestMarkedRow_) {
   std::span<const Cell> shown = other.Cells();
   std::copy(shown.begin(), shown.end(), cells_.begin());
 }
@@ -74,7 +75,7 @@ void Video::SetCursor(int row, int column) {
 
 void Video::MoveCursor(int row, int column) {
   CloseRun();
-  bda_.cursorRow = static_cast<uint8_t>(row);
+  bda_.cursorRow = static_cast<uint16_t>(row);
   bda_.cursorColumn = static_cast<uint8_t>(column);
   cursorRowStart_ = Index(row, 0);
   runStart_ = bda_.cursorColumn;
@@ -87,15 +88,22 @@ void Video::CloseRun() {
 
 void Video::MarkOwned(int row, Span span) {
   owned_.Mark(row, span);
+  lowestMarkedRow_ = std::max(lowestMarkedRow_, row);
 }
 
 void Video::MarkAllOwned() {
   owned_.MarkAll(Columns());
+  lowestMarkedRow_ = -1;
 }
 
 bool Video::Owned(int row, int column) const {
   if (row == bda_.cursorRow && column >= runStart_ && column < bda_.cursorColumn) return true;
   return owned_.Owned(row, column);
+}
+
+int Video::LowestWrittenRow() const {
+  const bool runOpen = bda_.cursorColumn > runStart_;
+  return runOpen ? std::max(lowestMarkedRow_, static_cast<int>(bda_.cursorRow)) : lowestMarkedRow_;
 }
 
 std::span<const Cell> Video::Row(int row) const {
@@ -131,6 +139,7 @@ void Video::ScrollUp(Cell fill) {
   CloseRun();
   MoveCellsOn(fill);
   owned_.ScrollUp(Columns());
+  lowestMarkedRow_ = Rows() - 1;
 }
 
 // Moves the window down one row and fills the new bottom row. The buffer takes its whole
@@ -160,6 +169,7 @@ void Video::MoveCellsOn(Cell fill) {
 void Video::ForgetWrites() {
   owned_.Clear();
   runStart_ = bda_.cursorColumn;
+  lowestMarkedRow_ = -1;
 }
 
 void Video::AdvanceRowTeletype() {

@@ -17,6 +17,8 @@ struct ScreenImage {
   int cursorRow = 0;
   int cursorColumn = 0;
   uint8_t attribute = 0x07;
+  // The video mode the cells were shown in: pictures draw modes 00h and 01h twice as wide.
+  uint8_t videoMode = 3;
 
   pc::bios::Cell At(int row, int column) const {
     return cells[static_cast<size_t>(row) * static_cast<size_t>(columns) +

@@ -5,18 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless/parsed.h"
 #include "host/headless/screen_image.h"
 #include "host/picture/font.h"
+#include "host/picture/picture.h"
+#include "host/script/parsed.h"
+#include "host/script/snapshot_forms.h"
 
 namespace host::headless {
 
-// The forms a screen is written in; docs/snapshots.md describes each.
-enum class SnapshotFormat { Text, Cells, Ansi, Html, Png };
-
-std::optional<SnapshotFormat> SnapshotFormatNamed(std::string_view name);
-// The file name extension of a form: txt, cells, ans, html, png.
-std::string_view SnapshotExtension(SnapshotFormat format);
+// The snapshot forms and the readers' answers are named where settings can read them too.
+using host::script::Parsed;
+using host::script::SnapshotExtension;
+using host::script::SnapshotFormat;
+using host::script::SnapshotFormatNamed;
 
 struct SnapshotStyle {
   // The blink bit as a bright background instead of blinking (ansi, html and png).
@@ -44,6 +45,10 @@ std::string CellsSnapshot(const ScreenImage& screen);
 std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style = {});
 // html: a self-contained page in the VGA palette, the cursor cell underlined.
 std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style = {});
+
+// The picture a png snapshot encodes, for a caller that draws more from it (a thumbnail).
+// Throws std::invalid_argument without a font.
+host::picture::Picture PictureOf(const ScreenImage& screen, const SnapshotStyle& style);
 
 // png: one pixel per font pixel in the VGA palette; blinking text in its visible phase.
 // Throws std::invalid_argument without a font, std::runtime_error when encoding fails.

@@ -17,10 +17,20 @@ struct UsageError {
   std::string message;
 };
 
+// The machine the commands start from: as a machine built directly, but with line ends
+// chosen per file, where a machine built directly shows the bytes as DOS does.
+inline pc::machine::MachineConfig CommandMachineConfig() {
+  pc::machine::MachineConfig config;
+  config.lineEnds = pc::machine::LineEnds::Auto;
+  return config;
+}
+
 // The machine settings that vuepage-pc's options choose; `vuepage` reads the same settings
 // from its environment.
 struct PcOptions {
-  pc::machine::MachineConfig config;
+  pc::machine::MachineConfig config = CommandMachineConfig();
+  // --file: the Linux path to hand the program as its one file (see HandOver).
+  std::optional<std::string> file;
   std::optional<int> rows;
   std::optional<int> columns;
   std::optional<std::string> startScreen;
@@ -34,6 +44,11 @@ struct PcOptions {
   bool videoModeGiven = false;
   // Set up the PC from the SAUCE record of the program's file (ApplySauce).
   bool sauce = false;
+  // The width the SAUCE record gives, 1-255 columns, for a headless PC whose width no option
+  // decides; a terminal's PC keeps its 80.
+  std::optional<int> sauceColumns;
+  // Draw the file once, whole, as DOS's TYPE does, instead of paging it (headless only).
+  bool whole = false;
   // Print this file's SAUCE record and do nothing else.
   std::optional<std::string> sauceInfo;
   // Pixels per cell across in pictures: 8, or 9 as VGA text mode draws them. Empty when not
@@ -42,6 +57,10 @@ struct PcOptions {
   // The console font for pictures; empty for the VGA font.
   std::optional<std::string> font;
   uint32_t bitsPerSecond = 0;
+  // --gallery OUT: the DOS arguments are the files, folders and packs to draw into OUT.
+  std::optional<std::string> gallery;
+  // Pieces a gallery draws at once; empty for one per core.
+  std::optional<int> jobs;
   bool help = false;
 };
 
@@ -56,8 +75,9 @@ PcOptions TerminalSettings(std::string_view text);
 
 // With `sauce` set: what the SAUCE record of the program's first argument, found as the PC
 // finds it, asks for where the PC has it and no option has decided it: bright backgrounds,
-// 9-pixel cells in pictures, and video mode 01h for art 40 columns wide (unless --mode,
-// --columns or --start-screen is given). Nothing changes without a record, or without a
+// 9-pixel cells in pictures, and the width: video mode 01h for art 40 columns wide, any
+// other width up to 255 into `sauceColumns` (unless --mode, --columns or --start-screen is
+// given). Nothing changes without a record, or without a
 // file that can be read: the program then says what it finds. Call it once the DOS
 // arguments are in `config`.
 void ApplySauce(PcOptions& options);

@@ -22,12 +22,17 @@ struct BiosDataArea {
   uint8_t videoMode = 3;
   uint16_t columns = 80;
   uint8_t cursorColumn = 0;
-  uint8_t cursorRow = 0;
-  uint8_t lastRow = 24;
+  // Rows are wider than a PC's bytes so that a whole piece's screen can be as tall as the
+  // piece; on a screen of at most 255 rows they hold the same values as the PC's.
+  uint16_t cursorRow = 0;
+  uint16_t lastRow = 24;
 };
 
 constexpr int kMaxColumns = 255;
+// The most rows a PC's screen takes from its settings and the cells form.
 constexpr int kMaxRows = 255;
+// The most rows any screen has: the tall screen a whole piece is drawn on.
+constexpr int kMaxScreenRows = 10000;
 
 bool IsTextMode(uint8_t mode);
 
@@ -109,6 +114,10 @@ class Video {
   // Whether the cell has been written since the screen was made or the record was last
   // forgotten; a mode set writes every cell and a scroll moves the record with the rows.
   bool Owned(int row, int column) const;
+  // The lowest row a write gave a cell since then, -1 for none. A whole-screen fill or mode
+  // set starts it again, as it leaves the screen as blank as a new one; a scroll counts for
+  // the new bottom row.
+  int LowestWrittenRow() const;
   // Clears the record of owned cells, once the start screen has been loaded.
   void ForgetWrites();
 
@@ -144,6 +153,7 @@ class Video {
   OwnedCells owned_;
   // The open span runs from here to the cursor on the cursor's row.
   uint8_t runStart_ = 0;
+  int lowestMarkedRow_ = -1;
   VideoWatcher* watcher_ = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "host/headless/key_names.h"
+#include "host/script/key_names.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include "host/text/glyphs.h"
 #include "host/text/us_layout.h"
 
-namespace host::headless {
+namespace host::script {
 
 namespace {
 
@@ -186,4 +186,4 @@ Parsed<std::vector<ScriptKey>> ParseKeyList(std::string_view list) {
   return Result::Ok(std::move(keys));
 }
 
-}  // namespace host::headless
+}  // namespace host::script

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace host::headless {
+namespace host::script {
 
 // A value read from user input, or the message that says why it could not be read.
 template <typename T>
@@ -17,4 +17,4 @@ struct Parsed {
   explicit operator bool() const { return value.has_value(); }
 };
 
-}  // namespace host::headless
+}  // namespace host::script

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless/parsed.h"
+#include "host/script/parsed.h"
 #include "pc/machine/machine.h"
 
-namespace host::headless {
+namespace host::script {
 
 // One key of a script, by name (US keyboard layout, as int 16h function 00h reports it):
 //   SPACE ESC ENTER TAB BACKSPACE, F1-F12, UP DOWN LEFT RIGHT HOME END PGUP PGDN INS DEL
@@ -24,4 +24,4 @@ Parsed<pc::machine::ScriptKey> ParseKeyName(std::string_view name);
 // A comma-separated list of key names; the empty string is an empty list.
 Parsed<std::vector<pc::machine::ScriptKey>> ParseKeyList(std::string_view list);
 
-}  // namespace host::headless
+}  // namespace host::script

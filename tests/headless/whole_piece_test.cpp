@@ -1,0 +1,120 @@
+#include "host/headless/whole_piece.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/headless/snapshot.h"
+#include "pc/temp_folder.h"
+
+namespace {
+
+using host::headless::DrawWholePiece;
+using host::headless::WholePiece;
+using host::headless::WholePieceSettings;
+
+std::span<const uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string Lines(int count, std::string_view end = "\r\n") {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) bytes += "line " + std::to_string(i) + std::string(end);
+  return bytes;
+}
+
+std::string RowText(const host::headless::ScreenImage& screen, int row) {
+  std::string text;
+  for (int column = 0; column < screen.columns; ++column) {
+    text += static_cast<char>(screen.At(row, column).character);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+struct PieceCase {
+  std::string name;
+  std::string bytes;
+  int rows;  // the piece's height
+  int row;   // a row to look at, and what it shows
+  std::string text;
+};
+
+class WholePieceCases : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(WholePieceCases, IsAsTallAsItsLowestWrittenRow) {
+  const PieceCase& c = GetParam();
+  const WholePiece piece = DrawWholePiece(BytesOf(c.bytes), WholePieceSettings{});
+  EXPECT_FALSE(piece.cutShort);
+  EXPECT_FALSE(piece.notOpened);
+  EXPECT_EQ(piece.screen.columns, 80);
+  ASSERT_EQ(piece.screen.rows, c.rows);
+  EXPECT_EQ(RowText(piece.screen, c.row), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, WholePieceCases,
+    ::testing::Values(
+        // Sixty lines scroll a page's screen; the whole piece keeps every one in its place.
+        PieceCase{"SixtyLines", Lines(60), 60, 59, "line 60"},
+        // Line ends after the last line move the cursor but write nothing.
+        PieceCase{"TrailingLineEndsAddNoRow", Lines(3) + "\r\n\r\n\r\n", 3, 2, "line 3"},
+        // A piece that goes back up across what would be a page break lands where it aims.
+        PieceCase{"CursorUpAcrossAPageBreak", Lines(30) + "\x1b[26A\rUP", 30, 4, "UPne 5"},
+        // As TYPE does, the first Ctrl-Z ends the file, a SAUCE record behind it unseen.
+        PieceCase{"StopsAtCtrlZ", Lines(2) + "\x1aSAUCE00 hidden\r\n", 2, 1, "line 2"},
+        // A full-width line wraps at once, so its CR LF leaves a blank row.
+        PieceCase{"WrapsAtTheLastColumn", std::string(80, 'A') + "\r\nB", 3, 2, "B"},
+        // A clear of the whole screen writes no row; what follows decides the height.
+        PieceCase{"ClearWritesNoRow", Lines(40) + "\x1b[2J" + Lines(2), 2, 1, "line 2"},
+        // A bare LF reaches the driver: one row down in the same column.
+        PieceCase{"BareLineFeedStepsDown", "ab\ncd", 2, 1, "  cd"},
+        // A cursor position far down the tall screen is on it.
+        PieceCase{"PositionBelowAPage", "\x1b[200;5Hlow", 200, 199, "    low"},
+        PieceCase{"EmptyFileIsOneBlankRow", "", 1, 0, ""}),
+    [](const auto& each) { return each.param.name; });
+
+TEST(WholePiece, PastTheLimitStopsWithTheRowsAboveKept) {
+  WholePieceSettings settings;
+  settings.maxRows = 5;
+  const WholePiece piece = DrawWholePiece(BytesOf(Lines(9)), settings);
+  EXPECT_TRUE(piece.cutShort);
+  ASSERT_EQ(piece.screen.rows, 5);
+  EXPECT_EQ(RowText(piece.screen, 0), "line 1");
+  EXPECT_EQ(RowText(piece.screen, 4), "line 5");
+}
+
+TEST(WholePiece, FortyColumnModeIsFortyWide) {
+  WholePieceSettings settings;
+  settings.machine.videoMode = 0x01;
+  const WholePiece piece = DrawWholePiece(BytesOf(std::string(41, 'x')), settings);
+  EXPECT_EQ(piece.screen.columns, 40);
+  EXPECT_EQ(piece.screen.videoMode, 0x01);
+  EXPECT_EQ(piece.screen.rows, 2);
+}
+
+TEST(WholePiece, APathOfAnyNameDrawsAsItsBytes) {
+  vuepage::testing::TempFolder folder;
+  const std::string bytes = "\x1b[1;33;44mgold on blue\x1b[0m\r\n" + Lines(3);
+  const auto file = folder.Write(
+      "a name with blanks and more than eighty bytes, which no DOS "
+      "name could hold at all.ans",
+      bytes);
+  const WholePiece fromPath = DrawWholePiece(file, WholePieceSettings{});
+  const WholePiece fromBytes = DrawWholePiece(BytesOf(bytes), WholePieceSettings{});
+  EXPECT_FALSE(fromPath.notOpened);
+  EXPECT_EQ(fromPath.screen, fromBytes.screen);
+  EXPECT_EQ(fromPath.screen.At(0, 0), (pc::bios::Cell{'g', 0x1E}));
+}
+
+TEST(WholePiece, AMissingFileIsNotOpened) {
+  vuepage::testing::TempFolder folder;
+  EXPECT_TRUE(DrawWholePiece(folder.Path() / "missing.ans", WholePieceSettings{}).notOpened);
+  WholePieceSettings settings;
+  settings.machine.filesFolder = folder.Path();
+  settings.machine.arguments = {"MISSING.ANS"};
+  EXPECT_TRUE(DrawWholePiece(settings).notOpened);
+}
+
+}  // namespace
