@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "host/headless/key_names.h"
+#include "host/script/key_names.h"
 #include "host/headless/snapshot.h"
 #include "host/picture/font.h"
 #include "host/sauce/describe.h"
@@ -42,7 +42,7 @@ web::RunReport& Current() {
 }
 
 pc::machine::ScriptKey KeyNamed(const std::string& name) {
-  auto parsed = host::headless::ParseKeyName(name);
+  auto parsed = host::script::ParseKeyName(name);
   if (!parsed) throw std::invalid_argument(parsed.error);
   return *parsed.value;
 }
