@@ -25,14 +25,14 @@ constexpr const char* kVgaRom = "/vgabios.bin";
 constexpr int kFontHeight = 16;
 
 const host::picture::Font& VgaFont() {
-  static const host::picture::Font font = [] {
+  static const host::picture::Font kFont = [] {
     std::ifstream file(kVgaRom, std::ios::binary);
     const std::vector<uint8_t> image{std::istreambuf_iterator<char>(file), {}};
     auto found = host::picture::FindRomFont(image, kFontHeight);
     if (!found) throw std::runtime_error("the module's VGA BIOS image holds no font");
     return *found;
   }();
-  return font;
+  return kFont;
 }
 
 // The last run's report: what the page draws and asks about.
