@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <thread>
 
 extern char** environ;
 
@@ -15,11 +18,24 @@ namespace vuepage::testing {
 namespace {
 
 constexpr uid_t kNobody = 65534;
+constexpr auto kLongestRun = std::chrono::minutes(1);
+
+void LimitFileSize(rlim_t limit) {
+  rlimit limited{};
+  ::getrlimit(RLIMIT_FSIZE, &limited);
+  limited.rlim_cur = limit;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  if (::setrlimit(RLIMIT_FSIZE, &limited) != 0 || ::sigaction(SIGXFSZ, &ignore, nullptr) != 0) {
+    ::_exit(125);
+  }
+}
 
 // Only what is safe between fork and exec: the child sets up its streams and rights, then
 // becomes the command.
 [[noreturn]] void StartChild(const std::string& folder, std::vector<char*>& argv, int input,
-                             int output, int error, bool dropRights) {
+                             int output, int error, bool dropRights,
+                             std::optional<rlim_t> fileSizeLimit) {
   if (input < 0) input = ::open("/dev/null", O_RDONLY);
   if (::dup2(input, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(error, 2) < 0 ||
       ::chdir(folder.c_str()) != 0) {
@@ -29,8 +45,25 @@ constexpr uid_t kNobody = 65534;
       (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
     ::_exit(126);
   }
+  if (fileSizeLimit) LimitFileSize(*fileSizeLimit);
   ::execve(argv[0], argv.data(), environ);
   ::_exit(127);
+}
+
+// Waits for the child; kills it once the run has taken too long.
+int WaitFor(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + kLongestRun;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the command did not end within a minute";
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
@@ -52,16 +85,17 @@ CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> argumen
   argv.push_back(nullptr);
   CommandRun run;
   const pid_t pid = ::fork();
-  if (pid == 0) StartChild(folder.Path().string(), argv, streams.input, out, err, dropRights);
+  if (pid == 0) {
+    StartChild(folder.Path().string(), argv, streams.input, out, err, dropRights,
+               streams.fileSizeLimit);
+  }
   if (streams.output < 0) ::close(out);
   ::close(err);
   if (pid < 0) {
     ADD_FAILURE() << "cannot start " << binary;
     return run;
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.status = WaitFor(pid);
   run.out = TempFolder::Read(outFile);
   run.err = TempFolder::Read(errFile);
   std::filesystem::remove(outFile);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/resource.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +23,13 @@ struct CommandStreams {
   int output = -1;  // a descriptor for standard output
   // Run as the user "nobody" when the tests run as root, so that permissions bind.
   bool withoutRights = false;
+  // A limit on the size of every file the command writes, met as a full disk: SIGXFSZ is
+  // ignored, so that the write past it fails instead of ending the command.
+  std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 
-// Runs vuepage-pc with the arguments in `folder` (its current directory).
+// Runs vuepage-pc with the arguments in `folder` (its current directory). A run that takes
+// longer than a minute is killed and fails the test, so that a hang cannot stall it.
 CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
                       CommandStreams streams = {});
 
