@@ -13,11 +13,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/files/output_file.h"
 #include "host/files/run_report.h"
 #include "host/files/safe_file.h"
+#include "host/gallery/gallery.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/snapshot.h"
 #include "host/headless/whole_piece.h"
@@ -38,6 +40,8 @@ namespace {
 constexpr std::string_view kProgram = "vuepage-pc";
 constexpr int kUsageStatus = 64;
 constexpr int kInternalErrorStatus = 70;
+// As the terminal front end has it when there is no usable terminal.
+constexpr int kNoTerminalStatus = 2;
 
 constexpr std::string_view kHelp = R"(Usage: vuepage-pc [OPTIONS] [--] ARGS...
 Runs the vuepage DOS program on a configured PC. ARGS become the DOS command tail; the
@@ -95,6 +99,10 @@ Screens:
                          (default: the VGA BIOS font)
   --sauce-info FILE      print FILE's SAUCE record as 'key: value' lines and exit
                          (status 1 when it has none)
+A pack at a time:
+  --gallery OUT          draw each art file of ARGS (files, folders, ZIP packs) whole into
+                         OUT/PACK/NAME.png and write OUT/index.html, as each SAUCE record asks
+  --jobs N               pieces drawn at once (default: one per core)
   --help                 this text
 
 When auto chose CR LF, or the --file PATH could not be opened, a line on standard error
@@ -104,7 +112,8 @@ Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a
 error; 74 when a screen could not be written (the run ends there), the font or the
 --sauce-info file read, or the host failed a read of a file or a write of standard output;
 2 when the terminal cannot be used; 70 for a failure inside the command. --sauce-info: 0
-with a record, 1 without.
+with a record, 1 without. --gallery: 0, or 1 when a piece or a pack failed; 74 when OUT
+cannot be made or its page written.
 )";
 
 using host::options::PcOptions;
@@ -198,13 +207,13 @@ FileNotes HandOverFile(PcOptions& options) {
   return notes;
 }
 
-int RunHeadless(PcOptions& options, const FileNotes& notes) {
+// The headless PC's screen and where its cursor starts.
+void PlaceStartScreen(PcOptions& options) {
   auto& config = options.config;
   config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
   config.rows = options.rows.value_or(25);
   // The screen the machine will have: modes 0 and 1 have 40 columns.
   const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
-  if (options.whole) CheckWholeSettings(options);
   if (options.startScreen) {
     auto screen = host::headless::ReadCellsScreenFile(*options.startScreen);
     if (!screen) throw UsageError{"--start-screen: " + screen.error};
@@ -228,7 +237,12 @@ int RunHeadless(PcOptions& options, const FileNotes& notes) {
     config.cursorRow = options.cursor->first;
     config.cursorColumn = options.cursor->second;
   }
+}
 
+int RunHeadless(PcOptions& options, const FileNotes& notes) {
+  auto& config = options.config;
+  if (options.whole) CheckWholeSettings(options);
+  PlaceStartScreen(options);
   host::headless::HeadlessOptions headless;
   headless.programName = std::string(kProgram);
   headless.brightBackgrounds = options.brightBackgrounds;
@@ -284,10 +298,58 @@ int RunInteractive(PcOptions& options, const FileNotes& notes) {
   terminal.brightBackgrounds = options.brightBackgrounds;
   terminal.bitsPerSecond = options.bitsPerSecond;
   terminal.rows = options.rows;
-  const int status =
-      host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
-  notes.Write(false);
+  int status = kNoTerminalStatus;
+  bool autoChoseCrLf = false;
+  if (auto session = host::terminal::TerminalSession::Open(terminal.programName)) {
+    auto run = session->Run(terminal, std::move(options.config), viewer::VuepageMain);
+    status = run.status;
+    autoChoseCrLf = run.outcome.autoChoseCrLf;
+  }
+  notes.Write(autoChoseCrLf);
   return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), status);
+}
+
+// The settings of a scripted run that a gallery, which runs no program, has no use for.
+void RefuseWithGallery(const PcOptions& options) {
+  const std::pair<bool, std::string_view> refused[] = {
+      {options.keys.has_value(), "--keys"},
+      {options.snapshot.has_value(), "--snapshot"},
+      {options.outFolder.has_value(), "--out"},
+      {options.stdoutFile.has_value(), "--stdout"},
+      {options.startScreen.has_value(), "--start-screen"},
+      {options.cursor.has_value(), "--cursor"},
+  };
+  for (const auto& [given, name] : refused) {
+    if (given) throw UsageError{std::string(name) + " is not a setting of a gallery"};
+  }
+  if (options.config.arguments.empty()) {
+    throw UsageError{"--gallery needs files, folders or packs to draw"};
+  }
+}
+
+int RunGallery(const PcOptions& options) {
+  RefuseWithGallery(options);
+  host::gallery::GalleryOptions gallery;
+  gallery.out = *options.gallery;
+  gallery.inputs.assign(options.config.arguments.begin(), options.config.arguments.end());
+  gallery.jobs = static_cast<unsigned>(options.jobs.value_or(0));
+  gallery.defaults.columns = options.columns;
+  if (options.videoModeGiven) gallery.defaults.videoMode = options.config.videoMode;
+  gallery.defaults.brightBackgrounds = options.brightBackgrounds;
+  gallery.defaults.cellWidth = options.cellWidth;
+  gallery.font = std::make_shared<const host::picture::Font>(host::picture::LoadFont(
+      options.font ? std::optional<std::filesystem::path>(*options.font) : std::nullopt));
+  gallery.progress = ::isatty(STDERR_FILENO) != 0;
+  gallery.programName = std::string(kProgram);
+  try {
+    const auto counts = host::gallery::RunGallery(gallery, std::cerr);
+    std::cerr << kProgram << ": gallery: " << counts.drawn << " drawn, " << counts.skipped
+              << " skipped, " << counts.failed << " failed\n";
+    return counts.failed == 0 ? 0 : 1;
+  } catch (const host::gallery::OutputError& error) {
+    std::cerr << kProgram << ": " << error.what() << '\n';
+    return host::headless::kSnapshotFailedStatus;
+  }
 }
 
 int PrintSauceInfo(const std::string& file) {
@@ -311,6 +373,8 @@ int main(int argc, char** argv) {
     PcOptions options = Parse(argc, argv);
     if (options.help) return host::options::PrintText(kProgram, kHelp);
     if (options.sauceInfo) return PrintSauceInfo(*options.sauceInfo);
+    if (options.gallery) return RunGallery(options);
+    if (options.jobs) throw UsageError{"--jobs is a setting of --gallery"};
     CheckFilesFolder(options.config.filesFolder);
     const FileNotes notes = HandOverFile(options);
     host::options::ApplySauce(options);

@@ -32,6 +32,8 @@ std::string Summary(const PcOptions& o) {
   if (o.config.lineEnds == pc::machine::LineEnds::CrLf) s += "line-ends=crlf ";
   if (o.file) s += "file=" + *o.file + " ";
   if (o.bitsPerSecond != 0) s += "bps=" + std::to_string(o.bitsPerSecond) + " ";
+  if (o.gallery) s += "gallery=" + *o.gallery + " ";
+  if (o.jobs) s += "jobs=" + std::to_string(*o.jobs) + " ";
   return s;
 }
 
@@ -63,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LfAsCrLf", {"--lf-as-crlf", "A.TXT"}, 1, "line-ends=crlf "},
         ParseCase{"LineEnds", {"--line-ends", "crlf", "--line-ends=dos"}, 3, "line-ends=dos "},
         ParseCase{"File", {"--file", "my art.ans", "X"}, 2, "file=my art.ans "},
-        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "}),
+        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "},
+        ParseCase{
+            "Gallery", {"--gallery", "out", "--jobs=3", "art.zip"}, 3, "gallery=out jobs=3 "}),
     [](const auto& test) { return test.param.name; });
 
 struct ErrorCase {
@@ -109,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BadLineEnds",
                   {"--line-ends", "unix"},
                   "--line-ends takes auto, dos or crlf, not 'unix'"},
-        ErrorCase{"EmptyFile", {"--file="}, "--file needs a path"}),
+        ErrorCase{"EmptyFile", {"--file="}, "--file needs a path"},
+        ErrorCase{"NoJobs", {"--jobs", "0"}, "--jobs takes a number from 1 to 1024, not '0'"},
+        ErrorCase{"EmptyGallery", {"--gallery="}, "--gallery needs a folder"}),
     [](const auto& test) { return test.param.name; });
 
 struct WordsCase {
@@ -178,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"SauceInfo", "--sauce-info ART.ANS",
                      "--sauce-info is not a setting of the PC on the terminal"},
         SettingsCase{"Sauce", "--sauce", "sauce "},
+        SettingsCase{"Gallery", "--gallery out",
+                     "--gallery is not a setting of the PC on the terminal"},
         SettingsCase{"WideColumns", "--columns 132",
                      "--columns is not a setting of the PC on the terminal"},
         SettingsCase{"DosArgument", "--no-ansi ART.ANS",

@@ -153,6 +153,14 @@ constexpr std::array kOptions{
                 [](PcOptions& options, auto name, auto value) {
                   options.file = NonEmpty(name, value, "a path");
                 }},
+    OptionEntry{"--gallery", true,
+                [](PcOptions& options, auto name, auto value) {
+                  options.gallery = NonEmpty(name, value, "a folder");
+                }},
+    OptionEntry{"--jobs", true,
+                [](PcOptions& options, auto name, auto value) {
+                  options.jobs = Count(name, value, 1, 1024);
+                }},
     OptionEntry{"--files", true,
                 [](PcOptions& options, auto, auto value) {
                   options.config.filesFolder = std::string(value);

@@ -57,6 +57,10 @@ struct PcOptions {
   // The console font for pictures; empty for the VGA font.
   std::optional<std::string> font;
   uint32_t bitsPerSecond = 0;
+  // --gallery OUT: the DOS arguments are the files, folders and packs to draw into OUT.
+  std::optional<std::string> gallery;
+  // Pieces a gallery draws at once; empty for one per core.
+  std::optional<int> jobs;
   bool help = false;
 };
 
