@@ -8,11 +8,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "host/script/key_names.h"
 #include "host/headless/snapshot.h"
 #include "host/picture/font.h"
 #include "host/sauce/describe.h"
 #include "host/sauce/sauce.h"
+#include "host/script/key_names.h"
 #include "screen_picture.h"
 #include "session.h"
 
