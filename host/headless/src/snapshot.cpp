@@ -148,6 +148,7 @@ std::string PngSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
   host::picture::PictureStyle pictureStyle;
   pictureStyle.brightBackgrounds = style.brightBackgrounds;
   pictureStyle.cellWidth = style.cellWidth;
+  pictureStyle.doubleWidth = screen.videoMode <= 1;
   return host::picture::EncodePng(host::picture::DrawCells(screen.cells, screen.columns,
                                                            screen.rows, *style.font, pictureStyle));
 }
