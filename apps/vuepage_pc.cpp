@@ -13,14 +13,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/files/output_file.h"
 #include "host/files/run_report.h"
 #include "host/files/safe_file.h"
+#include "host/gallery/gallery.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/snapshot.h"
 #include "host/headless/whole_piece.h"
+#include "host/options/hand_over.h"
 #include "host/options/pc_options.h"
 #include "host/options/print.h"
 #include "host/picture/font.h"
@@ -37,6 +40,8 @@ namespace {
 constexpr std::string_view kProgram = "vuepage-pc";
 constexpr int kUsageStatus = 64;
 constexpr int kInternalErrorStatus = 70;
+// As the terminal front end has it when there is no usable terminal.
+constexpr int kNoTerminalStatus = 2;
 
 constexpr std::string_view kHelp = R"(Usage: vuepage-pc [OPTIONS] [--] ARGS...
 Runs the vuepage DOS program on a configured PC. ARGS become the DOS command tail; the
@@ -51,12 +56,18 @@ The PC:
   --columns N            screen columns, 1-255 (headless only; default 80)
   --mode HH              video mode at start, in hex (default 03)
   --no-ansi              no ANSI driver: DOS writes through the BIOS teletype
-  --lf-as-crlf           files show every LF that follows no CR as CR LF
+  --line-ends WHICH      how files present their line ends: auto (default) pages a file
+                         whose first 64 KB hold LF and no CR before any Ctrl-Z as crlf,
+                         every other file as dos; dos: the bytes as they stand, as on
+                         DOS; crlf: every LF that follows no CR as CR LF
+  --lf-as-crlf           the same as --line-ends crlf
   --bright-backgrounds   the blink bit as a bright background
   --bps N                pace output as a line of N bits per second (terminal only)
   --start-screen FILE    the start screen and cursor, in the cells form (headless only)
   --cursor ROW,COL       the start cursor, 0-based (headless only)
   --files DIR            the DOS current folder (default .)
+  --file PATH            hand the program the Linux file PATH (any name; - for standard
+                         input) as its first argument, as vuepage PATH does; ARGS follow
   --stdout FILE          DOS standard output into FILE, as by >: a new file that takes
                          the name at the end (a link there is not followed), or the
                          FIFO or terminal FILE is
@@ -88,13 +99,21 @@ Screens:
                          (default: the VGA BIOS font)
   --sauce-info FILE      print FILE's SAUCE record as 'key: value' lines and exit
                          (status 1 when it has none)
+A pack at a time:
+  --gallery OUT          draw each art file of ARGS (files, folders, ZIP packs) whole into
+                         OUT/PACK/NAME.png and write OUT/index.html, as each SAUCE record asks
+  --jobs N               pieces drawn at once (default: one per core)
   --help                 this text
+
+When auto chose CR LF, or the --file PATH could not be opened, a line on standard error
+says so after the run.
 
 Exit status: the program's exit code; 3 when the scripted keys ran out; 64 for a usage
 error; 74 when a screen could not be written (the run ends there), the font or the
 --sauce-info file read, or the host failed a read of a file or a write of standard output;
 2 when the terminal cannot be used; 70 for a failure inside the command. --sauce-info: 0
-with a record, 1 without.
+with a record, 1 without. --gallery: 0, or 1 when a piece or a pack failed; 74 when OUT
+cannot be made or its page written.
 )";
 
 using host::options::PcOptions;
@@ -161,13 +180,40 @@ void CheckWholeSettings(const PcOptions& options) {
   }
 }
 
-int RunHeadless(PcOptions& options) {
+// What the front end says after the run about the file it handed over, or the one the
+// program's first argument names.
+struct FileNotes {
+  std::optional<host::options::HandedOver> handed;
+  std::string shownFile;
+
+  void Write(bool autoChoseCrLf) const {
+    if (handed && handed->error != 0) {
+      std::cerr << host::options::OpenFailureLine(kProgram, *handed) << '\n';
+    }
+    if (autoChoseCrLf) std::cerr << host::options::LineEndsNote(kProgram, shownFile) << '\n';
+  }
+};
+
+// Opens the --file PATH before the run, so that the program is handed it whatever its name.
+FileNotes HandOverFile(PcOptions& options) {
+  FileNotes notes;
+  if (options.file) {
+    notes.handed = host::options::HandOver(*options.file);
+    host::options::GiveToProgram(*notes.handed, options.config);
+    notes.shownFile = *options.file;
+  } else if (!options.config.arguments.empty()) {
+    notes.shownFile = options.config.arguments.front();
+  }
+  return notes;
+}
+
+// The headless PC's screen and where its cursor starts.
+void PlaceStartScreen(PcOptions& options) {
   auto& config = options.config;
   config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
   config.rows = options.rows.value_or(25);
   // The screen the machine will have: modes 0 and 1 have 40 columns.
   const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
-  if (options.whole) CheckWholeSettings(options);
   if (options.startScreen) {
     auto screen = host::headless::ReadCellsScreenFile(*options.startScreen);
     if (!screen) throw UsageError{"--start-screen: " + screen.error};
@@ -191,7 +237,12 @@ int RunHeadless(PcOptions& options) {
     config.cursorRow = options.cursor->first;
     config.cursorColumn = options.cursor->second;
   }
+}
 
+int RunHeadless(PcOptions& options, const FileNotes& notes) {
+  auto& config = options.config;
+  if (options.whole) CheckWholeSettings(options);
+  PlaceStartScreen(options);
   host::headless::HeadlessOptions headless;
   headless.programName = std::string(kProgram);
   headless.brightBackgrounds = options.brightBackgrounds;
@@ -224,10 +275,11 @@ int RunHeadless(PcOptions& options) {
   }
   auto result = host::headless::RunHeadless(headless, std::move(config), viewer::VuepageMain,
                                             std::cout, std::cerr);
+  notes.Write(result.outcome.autoChoseCrLf);
   return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), result.status);
 }
 
-int RunInteractive(PcOptions& options) {
+int RunInteractive(PcOptions& options, const FileNotes& notes) {
   if (options.columns && *options.columns != 80) {
     throw UsageError{"--columns is for headless runs (add --snapshot); the terminal's PC has 80"};
   }
@@ -246,9 +298,58 @@ int RunInteractive(PcOptions& options) {
   terminal.brightBackgrounds = options.brightBackgrounds;
   terminal.bitsPerSecond = options.bitsPerSecond;
   terminal.rows = options.rows;
-  const int status =
-      host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
+  int status = kNoTerminalStatus;
+  bool autoChoseCrLf = false;
+  if (auto session = host::terminal::TerminalSession::Open(terminal.programName)) {
+    auto run = session->Run(terminal, std::move(options.config), viewer::VuepageMain);
+    status = run.status;
+    autoChoseCrLf = run.outcome.autoChoseCrLf;
+  }
+  notes.Write(autoChoseCrLf);
   return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), status);
+}
+
+// The settings of a scripted run that a gallery, which runs no program, has no use for.
+void RefuseWithGallery(const PcOptions& options) {
+  const std::pair<bool, std::string_view> refused[] = {
+      {options.keys.has_value(), "--keys"},
+      {options.snapshot.has_value(), "--snapshot"},
+      {options.outFolder.has_value(), "--out"},
+      {options.stdoutFile.has_value(), "--stdout"},
+      {options.startScreen.has_value(), "--start-screen"},
+      {options.cursor.has_value(), "--cursor"},
+  };
+  for (const auto& [given, name] : refused) {
+    if (given) throw UsageError{std::string(name) + " is not a setting of a gallery"};
+  }
+  if (options.config.arguments.empty()) {
+    throw UsageError{"--gallery needs files, folders or packs to draw"};
+  }
+}
+
+int RunGallery(const PcOptions& options) {
+  RefuseWithGallery(options);
+  host::gallery::GalleryOptions gallery;
+  gallery.out = *options.gallery;
+  gallery.inputs.assign(options.config.arguments.begin(), options.config.arguments.end());
+  gallery.jobs = static_cast<unsigned>(options.jobs.value_or(0));
+  gallery.defaults.columns = options.columns;
+  if (options.videoModeGiven) gallery.defaults.videoMode = options.config.videoMode;
+  gallery.defaults.brightBackgrounds = options.brightBackgrounds;
+  gallery.defaults.cellWidth = options.cellWidth;
+  gallery.font = std::make_shared<const host::picture::Font>(host::picture::LoadFont(
+      options.font ? std::optional<std::filesystem::path>(*options.font) : std::nullopt));
+  gallery.progress = ::isatty(STDERR_FILENO) != 0;
+  gallery.programName = std::string(kProgram);
+  try {
+    const auto counts = host::gallery::RunGallery(gallery, std::cerr);
+    std::cerr << kProgram << ": gallery: " << counts.drawn << " drawn, " << counts.skipped
+              << " skipped, " << counts.failed << " failed\n";
+    return counts.failed == 0 ? 0 : 1;
+  } catch (const host::gallery::OutputError& error) {
+    std::cerr << kProgram << ": " << error.what() << '\n';
+    return host::headless::kSnapshotFailedStatus;
+  }
 }
 
 int PrintSauceInfo(const std::string& file) {
@@ -272,10 +373,13 @@ int main(int argc, char** argv) {
     PcOptions options = Parse(argc, argv);
     if (options.help) return host::options::PrintText(kProgram, kHelp);
     if (options.sauceInfo) return PrintSauceInfo(*options.sauceInfo);
+    if (options.gallery) return RunGallery(options);
+    if (options.jobs) throw UsageError{"--jobs is a setting of --gallery"};
     CheckFilesFolder(options.config.filesFolder);
+    const FileNotes notes = HandOverFile(options);
     host::options::ApplySauce(options);
     const bool headless = options.keys || options.snapshot || options.outFolder || options.whole;
-    return headless ? RunHeadless(options) : RunInteractive(options);
+    return headless ? RunHeadless(options, notes) : RunInteractive(options, notes);
   } catch (const host::sauce::ReadError& error) {
     std::cerr << kProgram << ": " << error.what() << '\n';
     return host::headless::kSnapshotFailedStatus;

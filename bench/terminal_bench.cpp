@@ -242,6 +242,8 @@ PtyRun StartOnPty(const std::string& binary, const std::filesystem::path& file) 
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("COLORTERM", "truecolor", 1);
     setenv("TERM", "xterm-256color", 1);
+    // The bytes as DOS reads them, as the machine the figures are compared with has them.
+    setenv("VUEPAGE", "--line-ends=dos", 1);
     execl(binary.c_str(), binary.c_str(), file.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -1,7 +1,4 @@
 // End-to-end runs of the real vuepage-pc command on files in a temporary folder.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,94 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "command_run.h"
 #include "host/headless/snapshot.h"
 #include "pc/temp_folder.h"
 #include "sauce/sauce_fixture.h"
 
-extern char** environ;
-
 namespace {
 
+using vuepage::testing::CommandRun;
+using vuepage::testing::Lines;
+using vuepage::testing::Row;
+using vuepage::testing::RunCommand;
+using vuepage::testing::Screens;
 using vuepage::testing::TempFolder;
-
-struct CommandRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs vuepage-pc with the arguments in `folder` (its current directory), standard input
-// from /dev/null, standard output and error into files, or standard output onto
-// `outputFd` when one is given.
-CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
-                      int outputFd = -1) {
-  const std::string binary = VUEPAGE_BINARY_DIR "/apps/vuepage-pc";
-  const std::string outFile = (folder.Path() / ".out").string();
-  const std::string errFile = (folder.Path() / ".err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (outputFd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
-  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  CommandRun run;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    ADD_FAILURE() << "cannot start " << binary;
-    return run;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = TempFolder::Read(outFile);
-  run.err = TempFolder::Read(errFile);
-  std::filesystem::remove(outFile);
-  std::filesystem::remove(errFile);
-  return run;
-}
-
-std::string Lines(int from, int to) {
-  std::string text;
-  for (int i = from; i <= to; ++i) text += "Line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
-// The screens of a run's output: the text after each "screen N ..." line.
-std::vector<std::string> Screens(const std::string& out,
-                                 std::vector<std::string>* headers = nullptr) {
-  std::vector<std::string> screens;
-  size_t position = 0;
-  while (position < out.size()) {
-    size_t end = out.find('\n', position);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(position, end - position);
-    if (line.starts_with("screen ")) {
-      if (headers) headers->push_back(line);
-      screens.emplace_back();
-    } else if (!screens.empty()) {
-      screens.back() += line + "\n";
-    }
-    position = end + 1;
-  }
-  return screens;
-}
-
-// Row `row` (0-based) of a text screen.
-std::string Row(const std::string& screen, int row) {
-  size_t position = 0;
-  for (int line = 0; line < row + 1; ++line) position = screen.find('\n', position) + 1;
-  return screen.substr(position, screen.find('\n', position) - position);
-}
 
 TEST(VuepagePc, NoArgumentShowsTheUsageLine) {
   TempFolder folder;
@@ -365,28 +287,11 @@ TEST(VuepagePc, AClosedOutputIsAWriteFailure) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   close(pipeFds[0]);
-  CommandRun run =
-      RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"}, pipeFds[1]);
+  CommandRun run = RunCommand(folder, {"--keys", "SPACE", "--snapshot", "text", "THIRTY.TXT"},
+                              {.output = pipeFds[1]});
   close(pipeFds[1]);
   EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.err, "");
-}
-
-TEST(VuepagePc, LfAsCrLfPagesLikeTheCrLfTwin) {
-  TempFolder folder;
-  std::string crLf = Lines(1, 30);
-  std::string lf;
-  for (char c : crLf) {
-    if (c != '\r') lf += c;
-  }
-  folder.Write("CRLF.TXT", crLf);
-  folder.Write("LF.TXT", lf);
-  CommandRun twin = RunCommand(folder, {"--keys", "SPACE", "CRLF.TXT"});
-  CommandRun converted = RunCommand(folder, {"--lf-as-crlf", "--keys", "SPACE", "LF.TXT"});
-  CommandRun plain = RunCommand(folder, {"--keys", "SPACE", "LF.TXT"});
-  EXPECT_EQ(converted.status, 0) << converted.err;
-  EXPECT_EQ(converted.out, twin.out);
-  EXPECT_NE(plain.out, twin.out);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // What the host's files give the program beyond their bytes: line feeds presented as CR LF
 // when the machine is told so, and host read errors kept for the front end.
+#include <fcntl.h>
+
 #include <cerrno>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -9,28 +12,31 @@
 namespace vuepage::testing {
 namespace {
 
+using pc::machine::LineEnds;
 using pc::machine::StandardOutputKind;
 
 struct Shown {
   std::vector<std::string> screen;
   std::string standardOutput;
   int exitCode = -1;
+  bool autoChoseCrLf = false;
 };
 
 // The end screen with DOS output on the console, and DOS output alone in a second run.
-Shown Show(const std::string& bytes, bool lfAsCrLf) {
+Shown Show(const std::string& bytes, pc::machine::LineEnds lineEnds) {
   TempFolder folder;
   folder.Write("A.TXT", bytes);
   Shown shown;
   for (auto kind : {StandardOutputKind::Console, StandardOutputKind::Memory}) {
     auto config = ViewConfig(folder, "A.TXT");
-    config.lfAsCrLf = lfAsCrLf;
+    config.lineEnds = lineEnds;
     config.standardOutput.kind = kind;
     config.keys.assign(200, keys::kSpace);
     auto outcome = RunViewer(std::move(config)).outcome;
     if (kind == StandardOutputKind::Console) shown.screen = ScreenText(outcome.screen);
     shown.standardOutput = outcome.standardOutput;
     shown.exitCode = outcome.exitCode.value_or(-1);
+    shown.autoChoseCrLf = outcome.autoChoseCrLf;
   }
   return shown;
 }
@@ -46,8 +52,8 @@ class LfAsCrLf : public ::testing::TestWithParam<TwinCase> {};
 // The converted file pages exactly as its CR LF twin does without the setting: every page,
 // the end screen and the bytes DOS wrote.
 TEST_P(LfAsCrLf, PagesLikeTheCrLfTwin) {
-  Shown converted = Show(GetParam().lfFile, true);
-  Shown twin = Show(GetParam().crLfTwin, false);
+  Shown converted = Show(GetParam().lfFile, LineEnds::CrLf);
+  Shown twin = Show(GetParam().crLfTwin, LineEnds::Dos);
   EXPECT_EQ(converted.screen, twin.screen);
   EXPECT_EQ(converted.standardOutput, twin.standardOutput);
   EXPECT_EQ(converted.exitCode, 0);
@@ -77,8 +83,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(LfAsCrLfDefault, ABareLfStaysAStepDown) {
-  EXPECT_EQ(Show("ab\ncd\r\n", false).screen, (std::vector<std::string>{"ab", "  cd"}));
+  EXPECT_EQ(Show("ab\ncd\r\n", LineEnds::Dos).screen, (std::vector<std::string>{"ab", "  cd"}));
 }
+
+struct ChoiceCase {
+  std::string name;
+  std::string file;
+  LineEnds pagedAs;
+};
+
+class AutoLineEnds : public ::testing::TestWithParam<ChoiceCase> {};
+
+// Automatic line ends page a file exactly as the line ends chosen for it, and the outcome
+// says when they were CR LF.
+TEST_P(AutoLineEnds, PageAsTheChosenLineEnds) {
+  Shown chosen = Show(GetParam().file, LineEnds::Auto);
+  Shown expected = Show(GetParam().file, GetParam().pagedAs);
+  EXPECT_EQ(chosen.screen, expected.screen);
+  EXPECT_EQ(chosen.standardOutput, expected.standardOutput);
+  EXPECT_EQ(chosen.autoChoseCrLf, GetParam().pagedAs == LineEnds::CrLf);
+  EXPECT_FALSE(expected.autoChoseCrLf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoLineEnds,
+    ::testing::Values(ChoiceCase{"LfOnly", NumberedLines(30, "\n"), LineEnds::CrLf},
+                      ChoiceCase{"CrLf", NumberedLines(30), LineEnds::Dos},
+                      ChoiceCase{"CrOnly", NumberedLines(30, "\r"), LineEnds::Dos},
+                      ChoiceCase{"Mixed", "a\r\n" + NumberedLines(30, "\n"), LineEnds::Dos},
+                      ChoiceCase{"LfOnlyAfterTheHostChunk", Wide("\r\n") + NumberedLines(30, "\n"),
+                                 LineEnds::Dos}),
+    [](const auto& test) { return test.param.name; });
 
 // The DOS program meets a host read error as a critical error and ends as it does after
 // one; the machine keeps the host's error for the front end. An injected fault is none.
@@ -91,6 +126,18 @@ TEST(HostReadErrors, AreKeptForTheFrontEnd) {
   EXPECT_EQ(result.outcome.readError->name, "/proc/self/mem");
   EXPECT_EQ(result.outcome.readError->bytesBefore, 0u);
   EXPECT_EQ(result.outcome.readError->error, EIO);
+
+  // A handed file's error is reported by the host's name for it.
+  auto handed = ViewConfig(folder, "VUEPAGE");
+  handed.handedFile = pc::machine::HandedFile{
+      "VUEPAGE",
+      std::make_shared<pc::machine::HostDescriptor>(::open("/proc/self/mem", O_RDONLY | O_CLOEXEC)),
+      0,
+      "my memory",
+      {}};
+  result = RunViewer(std::move(handed));
+  ASSERT_TRUE(result.outcome.readError.has_value());
+  EXPECT_EQ(result.outcome.readError->name, "my memory");
 
   folder.Write("A.TXT", NumberedLines(3));
   auto injected = ViewConfig(folder, "A.TXT");

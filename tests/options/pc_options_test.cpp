@@ -28,8 +28,12 @@ std::string Summary(const PcOptions& o) {
   if (o.cellWidth) s += "cell-width=" + std::to_string(*o.cellWidth) + " ";
   if (o.font) s += "font=" + *o.font + " ";
   if (!o.config.typeAhead.empty()) s += "ahead=" + std::to_string(o.config.typeAhead.size()) + " ";
-  if (o.config.lfAsCrLf) s += "lf-as-crlf ";
+  if (o.config.lineEnds == pc::machine::LineEnds::Dos) s += "line-ends=dos ";
+  if (o.config.lineEnds == pc::machine::LineEnds::CrLf) s += "line-ends=crlf ";
+  if (o.file) s += "file=" + *o.file + " ";
   if (o.bitsPerSecond != 0) s += "bps=" + std::to_string(o.bitsPerSecond) + " ";
+  if (o.gallery) s += "gallery=" + *o.gallery + " ";
+  if (o.jobs) s += "jobs=" + std::to_string(*o.jobs) + " ";
   return s;
 }
 
@@ -57,8 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "keys=SPACE,ESC fail-read=2 "},
         ParseCase{"Flags", {"--bright-backgrounds", "-h"}, 2, "bright help "},
         ParseCase{"TypeAhead", {"--type-ahead", "A,F1,ESC"}, 2, "ahead=3 "},
-        ParseCase{"LfAsCrLf", {"--lf-as-crlf", "A.TXT"}, 1, "lf-as-crlf "},
-        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "}),
+        ParseCase{"LineEndsAreAutoUnlessGiven", {"A.TXT"}, 0, ""},
+        ParseCase{"LfAsCrLf", {"--lf-as-crlf", "A.TXT"}, 1, "line-ends=crlf "},
+        ParseCase{"LineEnds", {"--line-ends", "crlf", "--line-ends=dos"}, 3, "line-ends=dos "},
+        ParseCase{"File", {"--file", "my art.ans", "X"}, 2, "file=my art.ans "},
+        ParseCase{"Picture", {"--cell-width=9", "--font", "a.psf"}, 3, "cell-width=9 font=a.psf "},
+        ParseCase{
+            "Gallery", {"--gallery", "out", "--jobs=3", "art.zip"}, 3, "gallery=out jobs=3 "}),
     [](const auto& test) { return test.param.name; });
 
 struct ErrorCase {
@@ -100,7 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "--snapshot takes text, cells, ansi, html or png, not 'gif'"},
         ErrorCase{"BadCellWidth", {"--cell-width", "10"}, "--cell-width takes 8 or 9, not '10'"},
         ErrorCase{"EmptyFont", {"--font="}, "--font needs a font file"},
-        ErrorCase{"BadCursor", {"--cursor", "3"}, "--cursor takes ROW,COL (0-based), not '3'"}),
+        ErrorCase{"BadCursor", {"--cursor", "3"}, "--cursor takes ROW,COL (0-based), not '3'"},
+        ErrorCase{"BadLineEnds",
+                  {"--line-ends", "unix"},
+                  "--line-ends takes auto, dos or crlf, not 'unix'"},
+        ErrorCase{"EmptyFile", {"--file="}, "--file needs a path"},
+        ErrorCase{"NoJobs", {"--jobs", "0"}, "--jobs takes a number from 1 to 1024, not '0'"},
+        ErrorCase{"EmptyGallery", {"--gallery="}, "--gallery needs a folder"}),
     [](const auto& test) { return test.param.name; });
 
 struct WordsCase {
@@ -154,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SettingsCase{"Empty", "", ""},
         SettingsCase{"MachineSettings", " --bright-backgrounds --lf-as-crlf --rows=30  --bps 2400 ",
-                     "rows=30 bright lf-as-crlf bps=2400 "},
+                     "rows=30 bright line-ends=crlf bps=2400 "},
+        SettingsCase{"LineEnds", "--line-ends dos", "line-ends=dos "},
+        SettingsCase{"FileIsAnArgument", "--file a.ans",
+                     "--file is not a setting of the PC on the terminal"},
         SettingsCase{"BadValue", "--rows x", "--rows takes a number from 1 to 255, not 'x'"},
         SettingsCase{"Unknown", "--colour",
                      "unknown option '--colour' (a DOS argument that starts with - goes after --)"},
@@ -166,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"SauceInfo", "--sauce-info ART.ANS",
                      "--sauce-info is not a setting of the PC on the terminal"},
         SettingsCase{"Sauce", "--sauce", "sauce "},
+        SettingsCase{"Gallery", "--gallery out",
+                     "--gallery is not a setting of the PC on the terminal"},
         SettingsCase{"WideColumns", "--columns 132",
                      "--columns is not a setting of the PC on the terminal"},
         SettingsCase{"DosArgument", "--no-ansi ART.ANS",

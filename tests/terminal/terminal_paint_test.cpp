@@ -72,6 +72,9 @@ TEST_F(TerminalPaint, ScrollbackHoldsEveryRowOfAFastScroll) {
   std::string numbers;
   for (int n = 1; n <= 100; ++n) numbers += std::to_string(n) + "\n";
   folder_.Write("lf.txt", numbers);
+  // The DOS view: one line that never pauses.
+  tmux_.Run("export VUEPAGE=--line-ends=dos");
+  ASSERT_TRUE(tmux_.WaitForPromptAfter("export VUEPAGE=--line-ends=dos"));
   tmux_.Run("seq 1 30");
   ASSERT_TRUE(tmux_.WaitForPromptAfter("seq 1 30"));
   Show("lf.txt");

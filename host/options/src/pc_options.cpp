@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/script/snapshot_forms.h"
 #include "option_values.h"
@@ -55,6 +56,22 @@ void Snapshot(PcOptions& options, std::string_view name, std::string_view value)
   options.snapshot = std::string(value);
 }
 
+void LineEndsOption(PcOptions& options, std::string_view name, std::string_view value) {
+  constexpr std::array<std::pair<std::string_view, pc::machine::LineEnds>, 3> kNamed{{
+      {"auto", pc::machine::LineEnds::Auto},
+      {"dos", pc::machine::LineEnds::Dos},
+      {"crlf", pc::machine::LineEnds::CrLf},
+  }};
+  for (const auto& [named, lineEnds] : kNamed) {
+    if (value == named) {
+      options.config.lineEnds = lineEnds;
+      return;
+    }
+  }
+  throw UsageError{std::string(name) + " takes auto, dos or crlf, not '" + std::string(value) +
+                   "'"};
+}
+
 constexpr std::array kOptions{
     OptionEntry{"--help", false, [](PcOptions& options, auto, auto) { options.help = true; }},
     OptionEntry{"-h", false, [](PcOptions& options, auto, auto) { options.help = true; }},
@@ -81,8 +98,11 @@ constexpr std::array kOptions{
                 }},
     OptionEntry{"--no-ansi", false,
                 [](PcOptions& options, auto, auto) { options.config.ansiDriver = false; }},
+    OptionEntry{"--line-ends", true, LineEndsOption},
     OptionEntry{"--lf-as-crlf", false,
-                [](PcOptions& options, auto, auto) { options.config.lfAsCrLf = true; }},
+                [](PcOptions& options, auto, auto) {
+                  options.config.lineEnds = pc::machine::LineEnds::CrLf;
+                }},
     OptionEntry{"--bright-backgrounds", false,
                 [](PcOptions& options, auto, auto) { options.brightBackgrounds = true; }},
     OptionEntry{"--bps", true,
@@ -128,6 +148,18 @@ constexpr std::array kOptions{
     OptionEntry{"--fail-write", true,
                 [](PcOptions& options, auto name, auto value) {
                   options.config.faults.outputWriteAt = Ordinal(name, value);
+                }},
+    OptionEntry{"--file", true,
+                [](PcOptions& options, auto name, auto value) {
+                  options.file = NonEmpty(name, value, "a path");
+                }},
+    OptionEntry{"--gallery", true,
+                [](PcOptions& options, auto name, auto value) {
+                  options.gallery = NonEmpty(name, value, "a folder");
+                }},
+    OptionEntry{"--jobs", true,
+                [](PcOptions& options, auto name, auto value) {
+                  options.jobs = Count(name, value, 1, 1024);
                 }},
     OptionEntry{"--files", true,
                 [](PcOptions& options, auto, auto value) {

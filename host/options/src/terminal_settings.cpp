@@ -28,6 +28,9 @@ PcOptions TerminalSettings(std::string_view text) {
       {options.font.has_value(), "--font"},
       {options.sauceInfo.has_value(), "--sauce-info"},
       {options.whole, "--whole"},
+      {options.file.has_value(), "--file"},
+      {options.gallery.has_value(), "--gallery"},
+      {options.jobs.has_value(), "--jobs"},
   };
   for (const auto& [given, name] : refused) {
     if (given) throw UsageError{std::string(name) + " is not a setting of the PC on the terminal"};

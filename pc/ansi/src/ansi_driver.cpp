@@ -70,16 +70,7 @@ void AnsiDriver::Bell(uint8_t) {
 }
 
 void AnsiDriver::EscapeState(uint8_t byte) {
-  if (byte == kEsc) {
-    length_ = 1;
-    return;
-  }
-  if (byte != '[') {
-    SetState(State::Text);
-    Text(byte);
-    return;
-  }
-  StartSequence();
+  (this->*kEscapeHandlers[byte])(byte);
 }
 
 bool AnsiDriver::Overlong() {

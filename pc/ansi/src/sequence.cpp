@@ -2,6 +2,17 @@
 
 namespace pc::ansi {
 
+// Each command's mnemonic stands beside its handler; docs/sequences.md has the same column.
+// Write takes the '[' after ESC inline, before this table, as the state machine would.
+const std::array<AnsiDriver::Handler, 0x100> AnsiDriver::kEscapeHandlers = [] {
+  std::array<Handler, 0x100> table{};
+  table.fill(&AnsiDriver::DropEscape);
+  table[kEsc] = &AnsiDriver::KeepEscape;
+  table['['] = &AnsiDriver::OpenSequence;  // CSI
+  return table;
+}();
+
+// Write takes digits, ';' and 'm' inline, before this table, as the table would.
 const std::array<AnsiDriver::Handler, 0x80> AnsiDriver::kSequenceHandlers = [] {
   std::array<Handler, 0x80> table{};
   table.fill(&AnsiDriver::EndAsText);
@@ -11,23 +22,23 @@ const std::array<AnsiDriver::Handler, 0x80> AnsiDriver::kSequenceHandlers = [] {
   table['?'] = &AnsiDriver::Ignore;
   table['"'] = &AnsiDriver::OpenQuote;
   table['\''] = &AnsiDriver::OpenQuote;
-  table['A'] = &AnsiDriver::CursorUp;
-  table['B'] = &AnsiDriver::CursorDown;
-  table['C'] = &AnsiDriver::CursorForward;
-  table['D'] = &AnsiDriver::CursorBack;
-  table['H'] = &AnsiDriver::CursorPosition;
-  table['f'] = &AnsiDriver::CursorPosition;
-  table['J'] = &AnsiDriver::EraseDisplay;
-  table['K'] = &AnsiDriver::EraseLine;
-  table['s'] = &AnsiDriver::SavePosition;
-  table['u'] = &AnsiDriver::RestorePosition;
-  table['m'] = &AnsiDriver::SelectGraphicRendition;
-  table['h'] = &AnsiDriver::SetMode;
-  table['l'] = &AnsiDriver::SetMode;
-  table['n'] = &AnsiDriver::Discard;
-  table['p'] = &AnsiDriver::Discard;
-  table['q'] = &AnsiDriver::Discard;
-  table['R'] = &AnsiDriver::Discard;
+  table['A'] = &AnsiDriver::CursorUp;                // CUU
+  table['B'] = &AnsiDriver::CursorDown;              // CUD
+  table['C'] = &AnsiDriver::CursorForward;           // CUF
+  table['D'] = &AnsiDriver::CursorBack;              // CUB
+  table['H'] = &AnsiDriver::CursorPosition;          // CUP
+  table['f'] = &AnsiDriver::CursorPosition;          // HVP
+  table['J'] = &AnsiDriver::EraseDisplay;            // ED
+  table['K'] = &AnsiDriver::EraseLine;               // EL
+  table['s'] = &AnsiDriver::SavePosition;            // SCOSC
+  table['u'] = &AnsiDriver::RestorePosition;         // SCORC
+  table['m'] = &AnsiDriver::SelectGraphicRendition;  // SGR
+  table['h'] = &AnsiDriver::SetMode;                 // SM
+  table['l'] = &AnsiDriver::SetMode;                 // RM
+  table['n'] = &AnsiDriver::Discard;                 // DSR
+  table['p'] = &AnsiDriver::Discard;                 // the DOS driver's key reassignment
+  table['q'] = &AnsiDriver::Discard;                 // DECLL
+  table['R'] = &AnsiDriver::Discard;                 // CPR
   return table;
 }();
 

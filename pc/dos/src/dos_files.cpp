@@ -58,19 +58,37 @@ ServiceResult Dos::Open(const std::string& name, uint8_t accessByte) {
   auto access = static_cast<AccessCode>(accessCode);
   file->kind = OpenFile::Kind::Host;
   file->host = std::move(parked);
-  if (!file->host) file->host = OpenExact(setup_.filesFolder, name, access, readCue_);
   if (!file->host) {
-    if (ServiceResult resolved = OpenResolved(*file, name, access); resolved.Failed()) {
-      return resolved;
-    }
+    if (ServiceResult opened = OpenHost(*file, name, access); opened.Failed()) return opened;
   }
-  if (file->host && setup_.lfAsCrLf) file->lineEnds = std::make_unique<LfAsCrLf>();
+  if (file->host && setup_.lineEnds == LineEnds::CrLf) {
+    file->lineEnds = std::make_unique<LfAsCrLf>();
+  }
+  file->chooseLineEnds = file->host && setup_.lineEnds == LineEnds::Auto;
   file->name = name;
   file->handles = 1;
   uint16_t index = AddOpenFile(std::move(file));
   memory_.At(pspSegment_, static_cast<uint16_t>(kPspJft + *handle)) = static_cast<uint8_t>(index);
   if (*handle == 1) RefreshStandardOutput();
   return ServiceResult::Ok(*handle);
+}
+
+ServiceResult Dos::OpenHost(OpenFile& file, const std::string& name, AccessCode access) {
+  if (setup_.alias && name == setup_.alias->name) return OpenAlias(file, access);
+  file.host = OpenExact(setup_.filesFolder, name, access, readCue_);
+  if (file.host) return ServiceResult::Ok(0);
+  return OpenResolved(file, name, access);
+}
+
+ServiceResult Dos::OpenAlias(OpenFile& file, AccessCode access) {
+  HostIo status;
+  if (setup_.alias->descriptor < 0) {
+    status = OpenFailure(setup_.alias->openError);
+  } else {
+    file.host = HostFile::Adopt(setup_.alias->descriptor, access, status, &readCue_);
+  }
+  if (!file.host) return FailHostIo(status, false);
+  return ServiceResult::Ok(0);
 }
 
 ServiceResult Dos::OpenResolved(OpenFile& file, const std::string& name, AccessCode access) {
@@ -138,12 +156,24 @@ ServiceResult Dos::Read(uint16_t handle, std::span<uint8_t> into) {
 
 HostIo Dos::ReadHost(OpenFile& file, std::span<uint8_t> into) {
   WaitHook whileWaiting{[](void* dos) { static_cast<Dos*>(dos)->WhileReadWaits(); }, this};
+  if (file.chooseLineEnds) [[unlikely]] {
+    ChooseLineEnds(file, whileWaiting);
+  }
   HostIo io = file.lineEnds ? file.lineEnds->Read(*file.host, into, whileWaiting)
                             : file.host->Read(into, whileWaiting);
   if (io.failed && io.hostError != 0 && !readFailure_) {
     readFailure_ = ReadFailure{file.name, file.host->BytesRead(), io.hostError};
   }
   return io;
+}
+
+// Judged on the bytes the first read would take from the host anyway, so that a pipe loses
+// none of them.
+void Dos::ChooseLineEnds(OpenFile& file, WaitHook whileWaiting) {
+  file.chooseLineEnds = false;
+  if (!HasLinuxLineEnds(file.host->Peek(whileWaiting))) return;
+  file.lineEnds = std::make_unique<LfAsCrLf>();
+  autoChoseCrLf_ = true;
 }
 
 ServiceResult Dos::Write(uint16_t handle, std::span<const uint8_t> bytes) {

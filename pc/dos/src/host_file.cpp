@@ -26,7 +26,24 @@ HostIo ReadFailed(int error) {
   return io;
 }
 
-HostIo FromOpenErrno(int error) {
+int OpenFlags(AccessCode access) {
+  int mode = access == AccessCode::Read    ? O_RDONLY
+             : access == AccessCode::Write ? O_WRONLY
+                                           : O_RDWR;
+  return mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+}
+
+// A small file gets a chunk that holds it whole and one byte more, so that a short read
+// shows its end; a larger file or a pipe the full chunk.
+size_t ChunkSize(bool regular, off_t fileSize) {
+  constexpr size_t kLeast = 512;
+  if (!regular || fileSize < 0) return HostFile::kChunk;
+  return std::clamp(static_cast<size_t>(fileSize) + 1, kLeast, HostFile::kChunk);
+}
+
+}  // namespace
+
+HostIo OpenFailure(int error) {
   switch (error) {
     case ENOENT:
       return Fail(DosError::FileNotFound);
@@ -48,28 +65,11 @@ HostIo FromOpenErrno(int error) {
   }
 }
 
-int OpenFlags(AccessCode access) {
-  int mode = access == AccessCode::Read    ? O_RDONLY
-             : access == AccessCode::Write ? O_WRONLY
-                                           : O_RDWR;
-  return mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-}
-
-// A small file gets a chunk that holds it whole and one byte more, so that a short read
-// shows its end; a larger file or a pipe the full chunk.
-size_t ChunkSize(bool regular, off_t fileSize) {
-  constexpr size_t kLeast = 512;
-  if (!regular || fileSize < 0) return HostFile::kChunk;
-  return std::clamp(static_cast<size_t>(fileSize) + 1, kLeast, HostFile::kChunk);
-}
-
-}  // namespace
-
 std::unique_ptr<HostFile> HostFile::Open(const std::string& path, AccessCode access, HostIo& status,
                                          FaultCue* readCue) {
   int descriptor = ::open(path.c_str(), OpenFlags(access));
   if (descriptor < 0) {
-    status = FromOpenErrno(errno);
+    status = OpenFailure(errno);
     return nullptr;
   }
   // The owner's permission bits decide for every user, root included, so that a file
@@ -87,8 +87,43 @@ std::unique_ptr<HostFile> HostFile::Open(const std::string& path, AccessCode acc
   // device stays so, and a read waits for it in slices (see Read).
   status = HostIo{};
   bool regular = S_ISREG(info.st_mode);
-  return std::unique_ptr<HostFile>(
-      new HostFile(descriptor, access, regular, ChunkSize(regular, info.st_size), readCue));
+  return Made(descriptor, access, Kind{regular, false, std::nullopt},
+              ChunkSize(regular, info.st_size), readCue);
+}
+
+std::unique_ptr<HostFile> HostFile::Adopt(int descriptor, AccessCode access, HostIo& status,
+                                          FaultCue* readCue) {
+  if (access != AccessCode::Read) {
+    status = Fail(DosError::AccessDenied);
+    return nullptr;
+  }
+  int own = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) {
+    status = OpenFailure(errno);
+    return nullptr;
+  }
+  struct stat info {};
+  if (::fstat(own, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(own);
+    status = Fail(DosError::AccessDenied);
+    return nullptr;
+  }
+  status = HostIo{};
+  Kind kind{S_ISREG(info.st_mode), false, std::nullopt};
+  if (kind.regular) {
+    off_t at = ::lseek(own, 0, SEEK_CUR);
+    kind.offset = at > 0 ? static_cast<uint64_t>(at) : 0;
+  } else {
+    // The host's descriptor is shared with whoever gave it, so its flags stay as they are.
+    kind.blocking = (::fcntl(own, F_GETFL) & O_NONBLOCK) == 0;
+  }
+  const off_t left = info.st_size - static_cast<off_t>(kind.offset.value_or(0));
+  return Made(own, access, kind, ChunkSize(kind.regular, left), readCue);
+}
+
+std::unique_ptr<HostFile> HostFile::Made(int descriptor, AccessCode access, Kind kind,
+                                         size_t chunkSize, FaultCue* readCue) {
+  return std::unique_ptr<HostFile>(new HostFile(descriptor, access, kind, chunkSize, readCue));
 }
 
 HostFile::~HostFile() {
@@ -109,8 +144,7 @@ HostIo HostFile::Read(std::span<uint8_t> into, WaitHook whileWaiting) {
   size_t done = 0;
   while (done < into.size()) {
     if (chunkPos_ == chunkEnd_) {
-      if (!chunk_) chunk_.reset(new uint8_t[chunkSize_]);
-      ssize_t got = ::read(descriptor_, chunk_.get(), chunkSize_);
+      ssize_t got = FillChunk();
       if (got < 0 && errno == EINTR) continue;
       if (got < 0 && errno == EAGAIN) {
         // A pipe or device with nothing yet: what is in goes back now, else wait a slice.
@@ -120,9 +154,6 @@ HostIo HostFile::Read(std::span<uint8_t> into, WaitHook whileWaiting) {
       }
       if (got < 0 && done > 0) break;
       if (got < 0) return ReadFailed(errno);
-      bytesRead_ += static_cast<uint64_t>(got);
-      chunkPos_ = 0;
-      chunkEnd_ = static_cast<size_t>(got);
       if (got == 0) break;
     }
     size_t count = std::min(into.size() - done, chunkEnd_ - chunkPos_);
@@ -132,6 +163,43 @@ HostIo HostFile::Read(std::span<uint8_t> into, WaitHook whileWaiting) {
     if (regular_ && chunkEnd_ < chunkSize_ && chunkPos_ == chunkEnd_) break;
   }
   return HostIo{done, {}, false, false, {}};
+}
+
+std::span<const uint8_t> HostFile::Peek(WaitHook whileWaiting) {
+  while (chunkPos_ == chunkEnd_) {
+    ssize_t got = FillChunk();
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) {
+      WaitReadable(whileWaiting);
+      continue;
+    }
+    if (got <= 0) return {};
+  }
+  return {chunk_.get() + chunkPos_, chunkEnd_ - chunkPos_};
+}
+
+// A blocking pipe or device is read only once it has bytes, or has ended, so that a read
+// never stalls the PC; the wait is the one a pipe opened without blocking has.
+ssize_t HostFile::FillChunk() {
+  if (!chunk_) chunk_.reset(new uint8_t[chunkSize_]);
+  if (blocking_ && !ReadableNow()) {
+    errno = EAGAIN;
+    return -1;
+  }
+  ssize_t got = offset_
+                    ? ::pread(descriptor_, chunk_.get(), chunkSize_, static_cast<off_t>(*offset_))
+                    : ::read(descriptor_, chunk_.get(), chunkSize_);
+  if (got < 0) return got;
+  bytesRead_ += static_cast<uint64_t>(got);
+  if (offset_) *offset_ += static_cast<uint64_t>(got);
+  chunkPos_ = 0;
+  chunkEnd_ = static_cast<size_t>(got);
+  return got;
+}
+
+bool HostFile::ReadableNow() const {
+  pollfd ready{descriptor_, POLLIN, 0};
+  return ::poll(&ready, 1, 0) != 0;
 }
 
 void HostFile::WaitReadable(WaitHook whileWaiting) const {

@@ -1,13 +1,24 @@
 #include "line_ends.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc::dos {
 
 namespace {
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kCtrlZ = 0x1A;
 }  // namespace
+
+bool HasLinuxLineEnds(std::span<const uint8_t> start) {
+  if (start.empty()) return false;
+  const void* ctrlZ = std::memchr(start.data(), kCtrlZ, start.size());
+  const size_t end =
+      ctrlZ ? static_cast<size_t>(static_cast<const uint8_t*>(ctrlZ) - start.data()) : start.size();
+  return std::memchr(start.data(), kCarriageReturn, end) == nullptr &&
+         std::memchr(start.data(), kLineFeed, end) != nullptr;
+}
 
 HostIo LfAsCrLf::Read(HostFile& file, std::span<uint8_t> into, WaitHook whileWaiting) {
   size_t done = Serve(into);

@@ -9,6 +9,10 @@
 
 namespace pc::dos {
 
+// A file's first bytes say it has Linux line ends: a line feed and no carriage return
+// before its first Ctrl-Z.
+bool HasLinuxLineEnds(std::span<const uint8_t> start);
+
 // Presents every line feed of a host file that follows no carriage return as CR LF, as a
 // copy made with text conversion has it; the file itself is never changed.
 class LfAsCrLf {

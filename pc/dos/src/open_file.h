@@ -19,8 +19,10 @@ struct Dos::OpenFile {
   Kind kind = Kind::Null;
   int handles = 0;
   std::unique_ptr<HostFile> host;
-  std::unique_ptr<LfAsCrLf> lineEnds;  // when the machine presents bare LFs as CR LF
-  std::string name;                    // as the program gave it, for the host's reports
+  std::unique_ptr<LfAsCrLf> lineEnds;  // when the file's bare LFs are presented as CR LF
+  // Its line ends are chosen from its first chunk, at its first read.
+  bool chooseLineEnds = false;
+  std::string name;  // as the program gave it, for the host's reports
 };
 
 }  // namespace pc::dos

@@ -27,6 +27,10 @@ std::string FirstWord(const std::string& tail) {
 std::optional<std::filesystem::path> FirstArgumentFile(const MachineConfig& config) {
   const std::string name = FirstWord(dos::BuildCommandTail(config.arguments));
   if (name.empty() || name.size() > runtime::kMaxFileName) return std::nullopt;
+  if (config.handedFile && name == config.handedFile->dosName) {
+    if (config.handedFile->hostPath.empty()) return std::nullopt;
+    return config.handedFile->hostPath;
+  }
   const dos::ResolvedName resolved = dos::ResolveName(config.filesFolder, name);
   if (!resolved.ok || resolved.device != dos::DeviceName::None) return std::nullopt;
   return resolved.path;

@@ -1,5 +1,7 @@
 #include "pc/machine/machine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -39,6 +41,18 @@ std::unique_ptr<dos::OutputSink> FailingAt(std::optional<uint64_t> failAt,
                                            std::unique_ptr<dos::OutputSink> sink) {
   if (!failAt) return sink;
   return std::make_unique<FailingSink>(std::move(sink), *failAt);
+}
+
+dos::LineEnds DosLineEnds(LineEnds lineEnds) {
+  switch (lineEnds) {
+    case LineEnds::CrLf:
+      return dos::LineEnds::CrLf;
+    case LineEnds::Auto:
+      return dos::LineEnds::Auto;
+    case LineEnds::Dos:
+      break;
+  }
+  return dos::LineEnds::Dos;
 }
 
 // The sink of redirected output, noting the memory or descriptor sink it made.
@@ -84,7 +98,11 @@ struct Machine::Parts {
       setup.consoleOutput = FailingAt(config.faults.outputWriteAt, std::move(console));
     }
     setup.faults = {config.faults.openAt, config.faults.readAt};
-    setup.lfAsCrLf = config.lfAsCrLf;
+    setup.lineEnds = DosLineEnds(config.lineEnds);
+    if (const auto& handed = config.handedFile) {
+      setup.alias = dos::HostAlias{
+          handed->dosName, handed->descriptor ? handed->descriptor->Get() : -1, handed->openError};
+    }
     dos = std::make_unique<dos::Dos>(memory, video, keyboard, interrupts, driver.get(),
                                      std::move(setup));
     runtime = std::make_unique<runtime::Runtime>(memory, interrupts, kPspSegment, kDataSegment);
@@ -128,6 +146,10 @@ Machine::Machine(MachineConfig config) : parts_(std::make_unique<Parts>(std::mov
 }
 
 Machine::~Machine() = default;
+
+HostDescriptor::~HostDescriptor() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
 
 bios::Video& Machine::Video() {
   return parts_->video;
@@ -207,10 +229,13 @@ std::optional<HostWriteError> WriteErrorOf(const dos::DescriptorSink* sink) {
   return HostWriteError{sink->FirstFailure()->hostError, sink->FirstFailure()->bytesBefore};
 }
 
-std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos) {
+// The handed file is reported by the host's name for it, which the user knows.
+std::optional<HostReadError> ReadErrorOf(const dos::Dos& dos, const MachineConfig& config) {
   const auto& failure = dos.FirstReadFailure();
   if (!failure) return std::nullopt;
-  return HostReadError{failure->name, failure->bytesBefore, failure->hostError};
+  const bool handed = config.handedFile && failure->name == config.handedFile->dosName;
+  return HostReadError{handed ? config.handedFile->hostName : failure->name, failure->bytesBefore,
+                       failure->hostError};
 }
 
 }  // namespace
@@ -283,8 +308,9 @@ Outcome Machine::Run(const Program& program, Host* host) {
       .exitCode = ending.exitCode,
       .waitingForKey = ending.waitingForKey,
       .endedByHost = ending.endedByHost,
-      .readError = ReadErrorOf(*p.dos),
+      .readError = ReadErrorOf(*p.dos, p.config),
       .writeError = WriteErrorOf(p.descriptorSink),
+      .autoChoseCrLf = p.dos->AutoChoseCrLf(),
       .screen = p.video,
       .attribute = p.crt->TextAttr(),
       .standardOutput = p.memorySink ? p.memorySink->Bytes() : std::string(),

@@ -7,6 +7,7 @@
 
 #include "host/headless/screen_image.h"
 #include "host/picture/font.h"
+#include "host/picture/picture.h"
 #include "host/script/parsed.h"
 #include "host/script/snapshot_forms.h"
 
@@ -44,6 +45,10 @@ std::string CellsSnapshot(const ScreenImage& screen);
 std::string AnsiSnapshot(const ScreenImage& screen, const SnapshotStyle& style = {});
 // html: a self-contained page in the VGA palette, the cursor cell underlined.
 std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style = {});
+
+// The picture a png snapshot encodes, for a caller that draws more from it (a thumbnail).
+// Throws std::invalid_argument without a font.
+host::picture::Picture PictureOf(const ScreenImage& screen, const SnapshotStyle& style);
 
 // png: one pixel per font pixel in the VGA palette; blinking text in its visible phase.
 // Throws std::invalid_argument without a font, std::runtime_error when encoding fails.

@@ -17,10 +17,20 @@ struct UsageError {
   std::string message;
 };
 
+// The machine the commands start from: as a machine built directly, but with line ends
+// chosen per file, where a machine built directly shows the bytes as DOS does.
+inline pc::machine::MachineConfig CommandMachineConfig() {
+  pc::machine::MachineConfig config;
+  config.lineEnds = pc::machine::LineEnds::Auto;
+  return config;
+}
+
 // The machine settings that vuepage-pc's options choose; `vuepage` reads the same settings
 // from its environment.
 struct PcOptions {
-  pc::machine::MachineConfig config;
+  pc::machine::MachineConfig config = CommandMachineConfig();
+  // --file: the Linux path to hand the program as its one file (see HandOver).
+  std::optional<std::string> file;
   std::optional<int> rows;
   std::optional<int> columns;
   std::optional<std::string> startScreen;
@@ -47,6 +57,10 @@ struct PcOptions {
   // The console font for pictures; empty for the VGA font.
   std::optional<std::string> font;
   uint32_t bitsPerSecond = 0;
+  // --gallery OUT: the DOS arguments are the files, folders and packs to draw into OUT.
+  std::optional<std::string> gallery;
+  // Pieces a gallery draws at once; empty for one per core.
+  std::optional<int> jobs;
   bool help = false;
 };
 

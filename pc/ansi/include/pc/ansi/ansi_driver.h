@@ -54,6 +54,10 @@ class AnsiDriver {
     Step(byte);
   }
 
+  // The byte taken by the state machine's tables alone, never inline: what Write must do to
+  // the screen and the driver, which the paths' fuzz target and corpus test hold it to.
+  void WriteByTables(uint8_t byte) { Step(byte); }
+
   void SetBellHook(std::function<void()> hook) { bellHook_ = std::move(hook); }
   uint8_t Attribute() const { return attribute_; }
   bool LineWrap() const { return lineWrap_; }
@@ -68,6 +72,9 @@ class AnsiDriver {
   static constexpr uint8_t kEsc = 0x1B;
 
   static const std::array<Handler, 0x20> kControlHandlers;
+  // The byte after ESC, by its value.
+  static const std::array<Handler, 0x100> kEscapeHandlers;
+  // The bytes of a control sequence (ESC [), by their value.
   static const std::array<Handler, 0x80> kSequenceHandlers;
   static const std::array<Handler, static_cast<size_t>(State::Count)> kStateHandlers;
 
@@ -94,6 +101,7 @@ class AnsiDriver {
 
   // Parser states.
   void EscapeState(uint8_t byte);
+  void OpenSequence(uint8_t) { StartSequence(); }
   void StartSequence() {
     SetState(State::Sequence);
     length_ = 2;
@@ -101,6 +109,11 @@ class AnsiDriver {
     parameters_[0] = 0;
     pendingAttribute_ = attribute_;
     pendingExact_ = true;
+  }
+  void KeepEscape(uint8_t) { length_ = 1; }
+  void DropEscape(uint8_t byte) {
+    SetState(State::Text);
+    Text(byte);
   }
   void SequenceState(uint8_t byte);
   void QuoteStartState(uint8_t byte);

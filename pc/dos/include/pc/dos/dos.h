@@ -17,6 +17,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/host_file.h"
 #include "pc/dos/interrupts.h"
+#include "pc/dos/output_clock.h"
 #include "pc/dos/registers.h"
 
 namespace pc::dos {
@@ -34,6 +35,20 @@ struct DosFaults {
   std::optional<uint64_t> readAt;
 };
 
+// How host files present their line ends to the program: as the bytes stand; every line
+// feed that follows no carriage return as CR LF; or, per file, CR LF where the file's first
+// chunk holds a line feed and no carriage return before its first Ctrl-Z.
+enum class LineEnds { Dos, CrLf, Auto };
+
+// A DOS name the host serves from a descriptor it opened itself: each open of the name reads
+// a duplicate of it, so that closing one neither closes nor consumes the host's. Where the
+// host's own open failed, every open of the name fails as that open did.
+struct HostAlias {
+  std::string name;
+  int descriptor = -1;
+  int openError = 0;  // the host's errno, when it has no descriptor
+};
+
 struct DosSetup {
   std::filesystem::path filesFolder = ".";
   // Standard output redirected to this sink; null means the console device.
@@ -42,8 +57,8 @@ struct DosSetup {
   // machine that makes output fail on cue passes the bytes on to the console from there.
   std::unique_ptr<OutputSink> consoleOutput;
   DosFaults faults;
-  // Host files present every line feed that follows no carriage return as CR LF.
-  bool lfAsCrLf = false;
+  LineEnds lineEnds = LineEnds::Dos;
+  std::optional<HostAlias> alias;
 };
 
 // A read the host failed (not an injected fault): which file, after how many of its bytes.
@@ -89,7 +104,7 @@ class Dos {
   // The watch runs when the count of display-output requests reaches `at`; it returns the
   // count at which it wants to run next.
   void SetOutputWatch(uint64_t at, std::function<uint64_t(uint64_t)> watch);
-  uint64_t OutputRequests() const { return attentionAt_ - untilAttention_; }
+  uint64_t OutputRequests() const { return clock_.Requests(); }
   uint8_t Column() const { return column_; }
   // Hands redirected output to the host now; the machine does so before every key wait.
   void FlushStandardOutput();
@@ -97,6 +112,8 @@ class Dos {
   void CloseAllHandles();
   // The first read of the run that the host failed, if any.
   const std::optional<ReadFailure>& FirstReadFailure() const { return readFailure_; }
+  // A file read with automatic line ends was presented as CR LF.
+  bool AutoChoseCrLf() const { return autoChoseCrLf_; }
   // From now on function 4Ch ends the process and returns, for a caller in the frame that
   // would catch the end, which then has nothing to unwind; the exit code is kept.
   void ReturnAtProcessEnd() { returnAtEnd_ = true; }
@@ -126,6 +143,11 @@ class Dos {
   ServiceResult Open(const std::string& name, uint8_t accessByte);
   // Opens through the resolving walk: a device, or the host file the walk finds.
   ServiceResult OpenResolved(OpenFile& file, const std::string& name, AccessCode access);
+  // Opens the host's alias, the exact name, or what the resolving walk finds, in that order.
+  ServiceResult OpenHost(OpenFile& file, const std::string& name, AccessCode access);
+  ServiceResult OpenAlias(OpenFile& file, AccessCode access);
+  // Chooses the line ends of a file read with automatic line ends, at its first read.
+  void ChooseLineEnds(OpenFile& file, WaitHook whileWaiting);
   ServiceResult Close(uint16_t handle);
   void Park(OpenFile& file);
   std::unique_ptr<HostFile> TakeParked(const std::string& name, uint8_t accessCode);
@@ -143,13 +165,6 @@ class Dos {
 
   void CheckCtrlC();
   [[gnu::noinline]] void DisplayOutputAttended(Registers& regs);
-  // Sets the count of display-output requests at which the watch runs next; 0 is never.
-  void SetWatchAt(uint64_t at);
-  // The next request that must look beyond its byte: the watch's, or the very next one
-  // while a key waits in the ring; `now` is the count of requests so far.
-  void ScheduleAttention(uint64_t now);
-  // A key entered the ring: the next request looks for Ctrl-C.
-  void AttendNextRequest();
   [[gnu::always_inline]] inline void PutDisplayByte(uint8_t byte);
   // A CR or a TAB, the bytes of display output that do more than step the column counter.
   void PutMarkedDisplayByte(uint8_t byte);
@@ -183,13 +198,7 @@ class Dos {
   std::string parkedName_;
   std::function<void()> readWaitHook_;
   std::function<uint64_t(uint64_t)> outputWatch_;
-  // The watch is due at request watchAt_ (the last count there is, when none is set). The
-  // request at attentionAt_ takes the attended path, and untilAttention_ requests remain
-  // until then: one count down per request is the test for the watch and for a key in the
-  // ring, and the request count, at once.
-  uint64_t watchAt_ = UINT64_MAX;
-  uint64_t attentionAt_ = UINT64_MAX;
-  uint64_t untilAttention_ = UINT64_MAX;
+  OutputClock clock_;
   ConsoleSink console_;
   FaultCue openCue_;
   FaultCue readCue_;
@@ -204,6 +213,7 @@ class Dos {
   size_t consoleLinePos_ = 0;
   std::optional<ReadFailure> readFailure_;
   bool returnAtEnd_ = false;
+  bool autoChoseCrLf_ = false;
   std::optional<int> exitCode_;
 };
 
@@ -224,7 +234,7 @@ inline void Dos::Dispatch(Registers& regs) {
 // A request with a key in the ring or a watch due takes the out-of-line path; every other
 // one only puts its byte, which is its last act, so it needs no frame of its own.
 inline void Dos::DisplayOutput(Registers& regs) {
-  if (--untilAttention_ == 0) [[unlikely]] {
+  if (clock_.Tick()) [[unlikely]] {
     DisplayOutputAttended(regs);
     return;
   }

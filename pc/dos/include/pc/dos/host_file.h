@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,9 @@ struct HostIo {
   CriticalError criticalError = CriticalError::GeneralFailure;
   int hostError = 0;  // the host's errno, when the host failed the operation
 };
+
+// How DOS reports a host open that failed with the host's errno.
+HostIo OpenFailure(int error);
 
 // Counts the requests of one kind over a run and tells when the one planned to fail comes,
 // the n-th counted from 1; without a plan none does.
@@ -59,6 +63,11 @@ class HostFile {
   // device's read fault.
   static std::unique_ptr<HostFile> Open(const std::string& path, AccessCode access, HostIo& status,
                                         FaultCue* readCue = nullptr);
+  // A file the host opened itself, read through a duplicate of its descriptor: a regular
+  // file from where the descriptor stands, without moving it; a pipe or device as it
+  // comes. It is opened for reading only.
+  static std::unique_ptr<HostFile> Adopt(int descriptor, AccessCode access, HostIo& status,
+                                         FaultCue* readCue = nullptr);
   ~HostFile();
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
@@ -67,6 +76,10 @@ class HostFile {
   // `whileWaiting` after each, so that keys and signals are still answered; once some bytes
   // are in, the read returns what is there.
   HostIo Read(std::span<uint8_t> into, WaitHook whileWaiting = {});
+  // The bytes a read would give next, without handing them out: what is in the chunk, or
+  // else one host read's worth, waited for as a read waits. Empty at the file's end or at a
+  // host error, which the next read meets again.
+  std::span<const uint8_t> Peek(WaitHook whileWaiting = {});
   HostIo Write(std::span<const uint8_t> bytes);
   bool CanRead() const { return access_ != AccessCode::Write; }
   // Bytes the host has given so far; every one of them has been handed out or is in the chunk.
@@ -77,23 +90,40 @@ class HostFile {
   bool CanWrite() const { return access_ != AccessCode::Read; }
 
  private:
-  void WaitReadable(WaitHook whileWaiting) const;
-  HostFile(int descriptor, AccessCode access, bool regular, size_t chunkSize, FaultCue* readCue)
+  struct Kind {
+    bool regular = false;
+    // A pipe or device whose descriptor blocks: it is asked whether it has bytes first.
+    bool blocking = false;
+    // A regular file shared with the host is read at an offset of its own from here, so
+    // that its reads never move the host's descriptor.
+    std::optional<uint64_t> offset;
+  };
+  static std::unique_ptr<HostFile> Made(int descriptor, AccessCode access, Kind kind,
+                                        size_t chunkSize, FaultCue* readCue);
+  HostFile(int descriptor, AccessCode access, Kind kind, size_t chunkSize, FaultCue* readCue)
       : descriptor_(descriptor),
         access_(access),
-        regular_(regular),
+        regular_(kind.regular),
+        blocking_(kind.blocking),
         chunkSize_(chunkSize),
-        readCue_(readCue) {}
+        readCue_(readCue),
+        offset_(kind.offset) {}
+  void WaitReadable(WaitHook whileWaiting) const;
+  bool ReadableNow() const;
+  // One host read into the chunk: the count, or -1 with errno set.
+  ssize_t FillChunk();
   int descriptor_;
   AccessCode access_;
   // A short read of a regular file is its end for now; a pipe may still bring more.
   bool regular_;
+  bool blocking_;
   size_t chunkSize_;
   FaultCue* readCue_;
   std::unique_ptr<uint8_t[]> chunk_;  // not cleared: a read overwrites what it hands out
   size_t chunkPos_ = 0;
   size_t chunkEnd_ = 0;
   uint64_t bytesRead_ = 0;
+  std::optional<uint64_t> offset_;
 };
 
 // Redirected standard output: bytes are gathered and handed to the host in large writes.

@@ -48,6 +48,39 @@ struct ScriptKey {
   bool isBreak = false;
 };
 
+// How the host's files present their line ends to the program. Dos: the bytes as they
+// stand, as on a DOS PC. CrLf: every line feed that follows no carriage return as CR LF, as a
+// copy made with text conversion has them. Auto: CrLf for a file whose first chunk (its first
+// 64 KB, or the first read of a pipe) holds a line feed and no carriage return before its
+// first Ctrl-Z, Dos for every other file.
+enum class LineEnds { Dos, CrLf, Auto };
+
+// A host descriptor the front end opened, closed when the last holder lets it go.
+class HostDescriptor {
+ public:
+  explicit HostDescriptor(int descriptor) : descriptor_(descriptor) {}
+  ~HostDescriptor();
+  HostDescriptor(const HostDescriptor&) = delete;
+  HostDescriptor& operator=(const HostDescriptor&) = delete;
+  int Get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// A host file the front end opened itself and hands to the program under a DOS name: every
+// DOS open of that exact name reads it through a duplicate descriptor, so that the program's
+// check by open and close neither closes nor consumes it, and a pipe loses no byte. Without a
+// descriptor, every open of the name fails as the host's open did.
+struct HandedFile {
+  std::string dosName;
+  std::shared_ptr<const HostDescriptor> descriptor;
+  int openError = 0;     // the host's errno when it could not open the file
+  std::string hostName;  // what the host calls it in reports, such as a read error's
+  // The file as a host path, for readers of its SAUCE record; empty for a pipe or device.
+  std::filesystem::path hostPath;
+};
+
 struct MachineConfig {
   int columns = 80;
   int rows = 25;
@@ -66,15 +99,15 @@ struct MachineConfig {
   std::optional<uint64_t> breakAfterOutput;  // Ctrl-Break pressed after n >= 1 output bytes
   StandardOutput standardOutput;
   Faults faults;
-  // Host files present every line feed that follows no carriage return as CR LF, as a file
-  // copied with text conversion has them.
-  bool lfAsCrLf = false;
+  LineEnds lineEnds = LineEnds::Dos;
+  std::optional<HandedFile> handedFile;
 };
 
 // The host file the program's first argument names, as this PC's DOS finds it: the first
 // word of the command tail, in the files folder, matched without regard to case where no
-// name matches exactly. Empty when there is no argument, or it names a device, no file, or
-// a name too long for the program to open.
+// name matches exactly; the handed file's host path when it names the handed file. Empty
+// when there is no argument, or it names a device, no file, a pipe, or a name too long for
+// the program to open.
 std::optional<std::filesystem::path> FirstArgumentFile(const MachineConfig& config);
 
 class Machine;
@@ -121,6 +154,9 @@ struct Outcome {
   bool endedByHost = false;
   std::optional<HostReadError> readError;    // the first one of the run
   std::optional<HostWriteError> writeError;  // the first one of the run
+  // Automatic line ends found Linux line ends in a file the program read, and presented
+  // that file as CR LF.
+  bool autoChoseCrLf = false;
   bios::Video screen{80, 25, 3};
   uint8_t attribute = 0x07;    // the console library's current text attribute
   std::string standardOutput;  // the bytes of DOS standard output, when kept in memory

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <sys/resource.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/temp_folder.h"
+
+namespace vuepage::testing {
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Where a run's standard streams come from besides the defaults: standard input from
+// /dev/null, standard output and error into files.
+struct CommandStreams {
+  int input = -1;   // a descriptor for standard input
+  int output = -1;  // a descriptor for standard output
+  // Run as the user "nobody" when the tests run as root, so that permissions bind.
+  bool withoutRights = false;
+  // A limit on the size of every file the command writes, met as a full disk: SIGXFSZ is
+  // ignored, so that the write past it fails instead of ending the command.
+  std::optional<rlim_t> fileSizeLimit = std::nullopt;
+};
+
+// Runs vuepage-pc with the arguments in `folder` (its current directory). A run that takes
+// longer than a minute is killed and fails the test, so that a hang cannot stall it.
+CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
+                      CommandStreams streams = {});
+
+// "Line N\r\n" for N in [from, to].
+std::string Lines(int from, int to);
+
+// The screens of a run's output: the text after each "screen N ..." line.
+std::vector<std::string> Screens(const std::string& out,
+                                 std::vector<std::string>* headers = nullptr);
+
+// Row `row` (0-based) of a text screen.
+std::string Row(const std::string& screen, int row);
+
+}  // namespace vuepage::testing
