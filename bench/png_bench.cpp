@@ -329,19 +329,11 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
   size_t ourBytes = 0;
   size_t theirBytes = 0;
   for (const auto& a : art) {
-<<<<<<< HEAD
     const auto mine =
         TimeCommand({binary, "--snapshot", "png", "--whole", "--sauce", "--out", out.string(),
                      "--files", a.file.parent_path().string(), "--", a.file.filename().string()},
                     minSeconds);
     const size_t myBytes = FileBytes(out / "whole.png");
-=======
-    if (a.screens.size() != 1) continue;
-    const auto mine = TimeCommand(
-        {binary, "--line-ends", "dos", "--snapshot", "png", "--out", out.string(), "--keys", "",
-         "--files", a.file.parent_path().string(), "--", a.file.filename().string()},
-        minSeconds);
->>>>>>> main
     std::optional<double> peer;
     if (ansilove) {
       peer = TimeCommand({"ansilove", "-o", (out / "ansilove.png").string(), a.file.string()},

@@ -148,18 +148,13 @@ host::picture::Picture PictureOf(const ScreenImage& screen, const SnapshotStyle&
   host::picture::PictureStyle pictureStyle;
   pictureStyle.brightBackgrounds = style.brightBackgrounds;
   pictureStyle.cellWidth = style.cellWidth;
-<<<<<<< HEAD
   pictureStyle.doubleWidth = screen.videoMode <= 1;
-  return host::picture::EncodePng(host::picture::DrawCells(screen.cells, screen.columns,
-                                                           screen.rows, *style.font, pictureStyle));
-=======
   return host::picture::DrawCells(screen.cells, screen.columns, screen.rows, *style.font,
                                   pictureStyle);
 }
 
 std::string PngSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
   return host::picture::EncodePng(PictureOf(screen, style));
->>>>>>> main
 }
 
 std::string Snapshot(SnapshotFormat format, const ScreenImage& screen, const SnapshotStyle& style) {
