@@ -207,13 +207,13 @@ FileNotes HandOverFile(PcOptions& options) {
   return notes;
 }
 
-int RunHeadless(PcOptions& options, const FileNotes& notes) {
+// The headless PC's screen and where its cursor starts.
+void PlaceStartScreen(PcOptions& options) {
   auto& config = options.config;
   config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
   config.rows = options.rows.value_or(25);
   // The screen the machine will have: modes 0 and 1 have 40 columns.
   const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
-  if (options.whole) CheckWholeSettings(options);
   if (options.startScreen) {
     auto screen = host::headless::ReadCellsScreenFile(*options.startScreen);
     if (!screen) throw UsageError{"--start-screen: " + screen.error};
@@ -237,7 +237,12 @@ int RunHeadless(PcOptions& options, const FileNotes& notes) {
     config.cursorRow = options.cursor->first;
     config.cursorColumn = options.cursor->second;
   }
+}
 
+int RunHeadless(PcOptions& options, const FileNotes& notes) {
+  auto& config = options.config;
+  if (options.whole) CheckWholeSettings(options);
+  PlaceStartScreen(options);
   host::headless::HeadlessOptions headless;
   headless.programName = std::string(kProgram);
   headless.brightBackgrounds = options.brightBackgrounds;
