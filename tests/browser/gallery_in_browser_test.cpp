@@ -14,6 +14,7 @@
 namespace {
 
 using vuepage::testing::CommandRun;
+using vuepage::testing::RunCommand;
 using vuepage::testing::RunIn;
 using vuepage::testing::TempFolder;
 
@@ -87,8 +88,7 @@ class GalleryInBrowser : public testing::Test {
               {"python3", VUEPAGE_SOURCE_DIR "/tests/gallery/make_pack.py", "pack.zip",
                "ART.ANS=art.ans", "art.ans=art.ans", "FILE_ID.DIZ=diz.txt", "../up.nfo=diz.txt"});
     ASSERT_EQ(made.status, 0) << made.err;
-    const CommandRun gallery = RunIn(folder_.Path(), {VUEPAGE_BINARY_DIR "/apps/vuepage-pc",
-                                                      "--gallery", "out", "pack.zip", "art.ans"});
+    const CommandRun gallery = RunCommand(folder_, {"--gallery", "out", "pack.zip", "art.ans"});
     ASSERT_EQ(gallery.status, 0) << gallery.err;
   }
 
