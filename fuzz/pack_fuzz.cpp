@@ -14,7 +14,7 @@
 namespace {
 
 // Smaller than the gallery's own bound, so that a zip bomb reaches it in a short run.
-constexpr size_t kFuzzMemberBytes = 64 * 1024;
+constexpr size_t kFuzzMemberBytes = size_t{64} * 1024;
 
 void CheckName(const std::string& stored) {
   const std::string safe = host::gallery::SafeFileName(stored);

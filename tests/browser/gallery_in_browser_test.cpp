@@ -83,10 +83,10 @@ class GalleryInBrowser : public testing::Test {
     fields.title = "Piece & <Title>";
     folder_.Write("art.ans", vuepage::testing::ArtWithSauce("\x1b[1;33;44mGallery\r\n", fields));
     folder_.Write("diz.txt", "\x1b[36mThe pack\r\n");
+    const std::string makePack = VUEPAGE_SOURCE_DIR "/tests/gallery/make_pack.py";
     const CommandRun made =
-        RunIn(folder_.Path(),
-              {"python3", VUEPAGE_SOURCE_DIR "/tests/gallery/make_pack.py", "pack.zip",
-               "ART.ANS=art.ans", "art.ans=art.ans", "FILE_ID.DIZ=diz.txt", "../up.nfo=diz.txt"});
+        RunIn(folder_.Path(), {"python3", makePack, "pack.zip", "ART.ANS=art.ans",
+                               "art.ans=art.ans", "FILE_ID.DIZ=diz.txt", "../up.nfo=diz.txt"});
     ASSERT_EQ(made.status, 0) << made.err;
     const CommandRun gallery = RunCommand(folder_, {"--gallery", "out", "pack.zip", "art.ans"});
     ASSERT_EQ(gallery.status, 0) << gallery.err;
