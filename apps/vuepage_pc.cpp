@@ -40,6 +40,8 @@ namespace {
 constexpr std::string_view kProgram = "vuepage-pc";
 constexpr int kUsageStatus = 64;
 constexpr int kInternalErrorStatus = 70;
+// As the terminal front end has it when there is no usable terminal.
+constexpr int kNoTerminalStatus = 2;
 
 constexpr std::string_view kHelp = R"(Usage: vuepage-pc [OPTIONS] [--] ARGS...
 Runs the vuepage DOS program on a configured PC. ARGS become the DOS command tail; the
@@ -205,13 +207,13 @@ FileNotes HandOverFile(PcOptions& options) {
   return notes;
 }
 
-int RunHeadless(PcOptions& options, const FileNotes& notes) {
+// The headless PC's screen and where its cursor starts.
+void PlaceStartScreen(PcOptions& options) {
   auto& config = options.config;
   config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
   config.rows = options.rows.value_or(25);
   // The screen the machine will have: modes 0 and 1 have 40 columns.
   const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
-  if (options.whole) CheckWholeSettings(options);
   if (options.startScreen) {
     auto screen = host::headless::ReadCellsScreenFile(*options.startScreen);
     if (!screen) throw UsageError{"--start-screen: " + screen.error};
@@ -235,7 +237,12 @@ int RunHeadless(PcOptions& options, const FileNotes& notes) {
     config.cursorRow = options.cursor->first;
     config.cursorColumn = options.cursor->second;
   }
+}
 
+int RunHeadless(PcOptions& options, const FileNotes& notes) {
+  auto& config = options.config;
+  if (options.whole) CheckWholeSettings(options);
+  PlaceStartScreen(options);
   host::headless::HeadlessOptions headless;
   headless.programName = std::string(kProgram);
   headless.brightBackgrounds = options.brightBackgrounds;
@@ -291,9 +298,14 @@ int RunInteractive(PcOptions& options, const FileNotes& notes) {
   terminal.brightBackgrounds = options.brightBackgrounds;
   terminal.bitsPerSecond = options.bitsPerSecond;
   terminal.rows = options.rows;
-  const int status =
-      host::terminal::RunOnTerminal(terminal, std::move(options.config), viewer::VuepageMain);
-  notes.Write(false);
+  int status = kNoTerminalStatus;
+  bool autoChoseCrLf = false;
+  if (auto session = host::terminal::TerminalSession::Open(terminal.programName)) {
+    auto run = session->Run(terminal, std::move(options.config), viewer::VuepageMain);
+    status = run.status;
+    autoChoseCrLf = run.outcome.autoChoseCrLf;
+  }
+  notes.Write(autoChoseCrLf);
   return FinishStdoutFile(stdoutFile.get(), options.stdoutFile.value_or(""), status);
 }
 

@@ -10,11 +10,14 @@
 //   1  rows, 1 + value % 60
 //   2  where the fault, Ctrl-C or break falls: the request or byte number, 1 + value
 //   3  bits 0-4 the number of keys, bits 5-7 what the command line names
-//   4  bits 0-3 how many of the keys are typed ahead before the run; the rest answer waits
+//   4  bits 0-3 how many of the keys are typed ahead before the run; the rest answer waits;
+//      bits 4-5 the line ends (DOS, CR LF, automatic); bit 6 the file is handed over by its
+//      descriptor under the command line's first name
 //   5  start cursor row, 6 start cursor column (each cut to the screen)
 //   7  start attribute of every cell
 // then two bytes (character, scan) per key, a scan of FFh being the break key; the rest of
 // the input is the file.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,29 @@ pc::machine::MachineConfig ConfigOf(const uint8_t* data) {
   return config;
 }
 
+pc::machine::LineEnds LineEndsOf(uint8_t choice) {
+  switch (choice) {
+    case 0:
+      return pc::machine::LineEnds::Dos;
+    case 1:
+      return pc::machine::LineEnds::CrLf;
+    default:
+      return pc::machine::LineEnds::Auto;
+  }
+}
+
+// The file as the front end hands it over: an open descriptor under the first name the
+// command line gives, whatever that name is.
+void HandOver(pc::machine::MachineConfig& config) {
+  const int descriptor = ::open((Folder() / kFileName).c_str(), O_RDONLY | O_CLOEXEC);
+  Check(descriptor >= 0);
+  pc::machine::HandedFile handed;
+  handed.dosName = config.arguments.empty() ? kFileName : config.arguments.front();
+  handed.descriptor = std::make_shared<pc::machine::HostDescriptor>(descriptor);
+  handed.hostName = kFileName;
+  config.handedFile = std::move(handed);
+}
+
 // Key pairs after the header: the first ones typed ahead, the rest for the key waits.
 void AddKeys(pc::machine::MachineConfig& config, const uint8_t* data, size_t keyCount) {
   const size_t typedAhead = data[4] & 0x0F;
@@ -150,6 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               static_cast<std::streamsize>(size - kHeader - 2 * keyCount));
   }
 
+  config.lineEnds = LineEndsOf(static_cast<uint8_t>((data[4] >> 4) & 0x03));
+  if (data[4] & 0x40) HandOver(config);
   pc::machine::Machine machine(std::move(config));
   pc::machine::Outcome outcome = machine.Run(viewer::VuepageMain);
 

@@ -9,7 +9,8 @@
 #include <set>
 
 #include "byte_escapes.h"
-#include "host/script/key_names.h"
+#include "case_run.h"
+#include "host/options/pc_options.h"
 #include "pc/bios/video.h"
 #include "screen_block.h"
 
@@ -22,12 +23,16 @@ struct CaseError {
   std::string message;
 };
 
-// Settings with the screens still as written: their size is known only once the case is.
+// A case as it is read: its settings so far, and the checkpoint being written, its screens
+// still as written, since their size is known only once the checkpoint is.
 struct Draft {
-  Settings settings;
-  std::optional<ScreenBlock> start;
   ScreenCase screenCase;
+  PcWords words;
+  std::optional<ScreenBlock> start;
+  Checkpoint pending;
   std::optional<ScreenBlock> screen;
+  bool expecting = false;  // the pending checkpoint has an expectation
+  bool moreInput = false;  // input or settings came after the last checkpoint
 };
 
 class Reader;
@@ -51,14 +56,11 @@ T Number(std::string_view value, T low, T high, int base = 10) {
   return number;
 }
 
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  for (size_t at = text.find_first_not_of(' '); at != std::string_view::npos;) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    words.emplace_back(text.substr(at, end - at));
-    at = text.find_first_not_of(' ', end);
-  }
-  return words;
+// The word before the first blank, and the rest.
+std::pair<std::string_view, std::string_view> FirstWord(std::string_view text) {
+  const size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return {text, {}};
+  return {text.substr(0, blank), text.substr(blank + 1)};
 }
 
 std::string Bytes(std::string_view value) {
@@ -75,17 +77,6 @@ void Append(std::string& to, const std::string& bytes) {
   to += bytes;
 }
 
-std::vector<pc::machine::ScriptKey> Keys(std::string_view value) {
-  auto keys = host::script::ParseKeyList(value);
-  if (!keys) throw CaseError{keys.error};
-  return std::move(*keys.value);
-}
-
-bool OnOff(std::string_view value) {
-  if (value != "on" && value != "off") throw CaseError{"takes on or off"};
-  return value == "on";
-}
-
 std::string NumberedLines(int count) {
   std::string text;
   for (int line = 1; line <= count; ++line) {
@@ -96,38 +87,149 @@ std::string NumberedLines(int count) {
   return text;
 }
 
+// vuepage-pc's words: options, then the DOS arguments when any follow or `--` stands.
+void AddWords(PcWords& to, std::string_view text) {
+  std::vector<std::string> words;
+  size_t taken = 0;
+  try {
+    words = host::options::SplitOptionWords(text);
+    host::options::PcOptions scratch;
+    taken = host::options::ParseOptions(words, scratch);
+  } catch (const host::options::UsageError& error) {
+    throw CaseError{error.message};
+  }
+  const bool dashes = taken > 0 && words[taken - 1] == "--";
+  to.options.insert(to.options.end(), words.begin(),
+                    words.begin() + static_cast<std::ptrdiff_t>(taken - (dashes ? 1 : 0)));
+  if (dashes || taken < words.size()) {
+    to.arguments.emplace(words.begin() + static_cast<std::ptrdiff_t>(taken), words.end());
+  }
+}
+
+// vuepage-pc's options that a case cannot use: those of pictures, files and help, and the
+// start screen, which a case writes as its `start` block.
+void RefuseUnusedOptions(const host::options::PcOptions& o) {
+  const std::pair<bool, std::string_view> refused[] = {
+      {o.help, "--help"},
+      {o.snapshot.has_value(), "--snapshot"},
+      {o.outFolder.has_value(), "--out"},
+      {o.startScreen.has_value(), "--start-screen (write a start block)"},
+      {o.font.has_value(), "--font"},
+      {o.cellWidth.has_value(), "--cell-width"},
+      {o.sauce || o.sauceInfo.has_value(), "--sauce"},
+      {o.file.has_value(), "--file"},
+      {o.config.filesFolder != ".", "--files"},
+  };
+  for (const auto& [given, name] : refused) {
+    if (given) throw CaseError{std::string(name) + " is not a setting of a case"};
+  }
+}
+
+// The words a driver case may use: the screen's shape and the start cursor.
+bool DriverOption(std::string_view word) {
+  const std::string_view name = word.substr(0, word.find('='));
+  return !name.starts_with("-") || name == "--rows" || name == "--columns" || name == "--mode" ||
+         name == "--cursor";
+}
+
+void CheckDriverCheckpoint(const Checkpoint& c) {
+  const bool programOnly =
+      c.words.arguments || c.exit || c.standardOutput || c.lines ||
+      !std::all_of(c.words.options.begin(), c.words.options.end(), DriverOption);
+  if (programOnly) {
+    throw CaseError{
+        "a driver case takes only --rows, --columns, --mode and --cursor, and no exit, stdout "
+        "or lines"};
+  }
+}
+
+void CheckProgramCheckpoint(const Checkpoint& c, const host::options::PcOptions& options) {
+  if (!c.exit) throw CaseError{"a program checkpoint needs its exit (a code, or waiting)"};
+  if (c.standardOutput && !options.stdoutFile) {
+    throw CaseError{"stdout is kept only with --stdout FILE"};
+  }
+  const bool checksMore = c.screen || c.cursor || c.attribute || !c.rows.empty() ||
+                          !c.cells.empty() || c.standardOutput || c.lines;
+  if (!checksMore) throw CaseError{"the checkpoint checks no screen, stdout or lines"};
+}
+
+// The checks that need the whole checkpoint.
+void CheckCheckpoint(const Checkpoint& c, Target target) {
+  host::options::PcOptions options;
+  try {
+    options = OptionsOf(c.words);
+  } catch (const host::options::UsageError& error) {
+    throw CaseError{error.message};
+  }
+  RefuseUnusedOptions(options);
+  if (target == Target::Driver) {
+    CheckDriverCheckpoint(c);
+  } else {
+    CheckProgramCheckpoint(c, options);
+  }
+  const auto [columns, rows] = ScreenShape(c.words);
+  const auto cursor = options.cursor ? *options.cursor
+                      : c.start      ? std::pair{c.start->cursorRow, c.start->cursorColumn}
+                                     : std::pair{0, 0};
+  if (cursor.first >= rows || cursor.second >= columns) {
+    throw CaseError{"the start cursor is off the " + std::to_string(columns) + "x" +
+                    std::to_string(rows) + " screen"};
+  }
+}
+
 class Reader {
  public:
   explicit Reader(std::string_view file) : file_(file) {}
 
   Result Read(std::string_view text);
 
-  Settings& TheSettings() { return current_ ? current_->settings : defaults_.settings; }
   Draft& Case(std::string_view keyword) {
     if (!current_) throw CaseError{std::string(keyword) + " belongs to a case"};
     return *current_;
   }
+  // Settings or input: after an expectation they begin the next checkpoint.
+  Draft* Settings() {
+    if (current_ && current_->expecting) FinishCheckpoint();
+    if (current_) current_->moreInput = true;
+    return current_ ? &*current_ : nullptr;
+  }
+  PcWords& Words() {
+    Draft* draft = Settings();
+    return draft ? draft->pending.words : defaults_.words;
+  }
+  Target& TheTarget() { return current_ ? current_->screenCase.target : target_; }
+  std::string& Input(std::string_view keyword) {
+    Case(keyword);
+    return Settings()->pending.input;
+  }
+  Checkpoint& Expect(std::string_view keyword) {
+    Draft& draft = Case(keyword);
+    if (!draft.expecting) draft.pending.line = line_;
+    draft.expecting = true;
+    return draft.pending;
+  }
   void StartCase(std::string_view name);
-  void OpenBlock(bool start) {
-    if (!current_ && !start) throw CaseError{"screen belongs to a case"};
-    auto& block = start ? (current_ ? current_->start : defaults_.start) : current_->screen;
-    // A case's own start screen takes the place of the file's.
-    const bool fromHeader = current_ && start && block && block->opened < current_->screenCase.line;
-    if (block && !fromHeader) {
-      throw CaseError{start ? "a second start screen" : "a second expected screen"};
-    }
+  void OpenStart();
+  void OpenScreen() {
+    Expect("screen");
+    if (current_->screen) throw CaseError{"a second expected screen in the checkpoint"};
+    OpenBlock(current_->screen);
+  }
+
+ private:
+  void OpenBlock(std::optional<ScreenBlock>& block) {
     block.emplace();
     block->opened = line_;
     open_ = &*block;
   }
-
- private:
   void Line(std::string_view text);
+  void FinishCheckpoint();
   void FinishCase();
-  host::headless::ScreenImage Image(const ScreenBlock& block, const Settings& settings) const;
+  host::headless::ScreenImage Image(const ScreenBlock& block, const PcWords& words) const;
 
   std::string file_;
   int line_ = 0;
+  Target target_ = Target::Program;
   Draft defaults_;
   std::optional<Draft> current_;
   ScreenBlock* open_ = nullptr;
@@ -135,81 +237,84 @@ class Reader {
   std::set<std::string, std::less<>> names_;
 };
 
+void Reader::OpenStart() {
+  if (!current_) {
+    if (defaults_.start) throw CaseError{"a second start screen"};
+    OpenBlock(defaults_.start);
+    return;
+  }
+  if (current_->expecting || !current_->screenCase.checkpoints.empty()) {
+    throw CaseError{"the start screen comes before the case's first expectation"};
+  }
+  // A case's own start screen takes the place of the file's.
+  if (current_->start && current_->start->opened > current_->screenCase.line) {
+    throw CaseError{"a second start screen"};
+  }
+  OpenBlock(current_->start);
+}
+
 void Run(Reader& r, std::string_view value) {
   if (value != "program" && value != "driver") throw CaseError{"run takes program or driver"};
-  r.TheSettings().target = value == "program" ? Target::Program : Target::Driver;
-}
-
-void Cursor(Reader& r, std::string_view value) {
-  const size_t comma = value.find(',');
-  if (comma == std::string_view::npos) throw CaseError{"cursor takes ROW,COL"};
-  r.TheSettings().cursor = {Number(value.substr(0, comma), 0, pc::bios::kMaxRows - 1),
-                            Number(value.substr(comma + 1), 0, pc::bios::kMaxColumns - 1)};
-}
-
-void Arguments(Reader& r, std::string_view value) {
-  r.TheSettings().arguments = Words(value);
-}
-
-void TypeAhead(Reader& r, std::string_view value) {
-  auto& ring = r.TheSettings().typeAhead;
-  ring.clear();
-  for (const auto& key : Keys(value)) {
-    if (key.isBreak) throw CaseError{"BREAK is the break key, not a key to type ahead"};
-    ring.push_back(key.key);
-  }
+  r.TheTarget() = value == "program" ? Target::Program : Target::Driver;
 }
 
 void Exit(Reader& r, std::string_view value) {
-  auto& c = r.Case("exit").screenCase;
-  if (c.exit) throw CaseError{"a second exit"};
+  auto& c = r.Expect("exit");
+  if (c.exit) throw CaseError{"a second exit in the checkpoint"};
   c.exit = ExitExpectation{};
   if (value != "waiting") c.exit->code = Number(value, 0, 255);
 }
 
+void CursorAt(Reader& r, std::string_view value) {
+  const auto [row, column] = FirstWord(value);
+  r.Expect("cursor").cursor = {Number(row, 0, pc::bios::kMaxRows - 1),
+                               Number(column, 0, pc::bios::kMaxColumns - 1)};
+}
+
+void RowText(Reader& r, std::string_view value) {
+  const auto [row, text] = FirstWord(value);
+  r.Expect("row").rows.push_back({Number(row, 0, pc::bios::kMaxRows - 1), std::string(text)});
+}
+
+void CellAt(Reader& r, std::string_view value) {
+  const auto [row, afterRow] = FirstWord(value);
+  const auto [column, afterColumn] = FirstWord(afterRow);
+  const auto [glyph, attribute] = FirstWord(afterColumn);
+  const std::string character = Bytes(glyph);
+  if (character.size() != 1) throw CaseError{"cell takes ROW COL GLYPH HH, the glyph one byte"};
+  r.Expect("cell").cells.push_back(
+      {Number(row, 0, pc::bios::kMaxRows - 1), Number(column, 0, pc::bios::kMaxColumns - 1),
+       static_cast<uint8_t>(character[0]), static_cast<uint8_t>(Number(attribute, 0, 0xFF, 16))});
+}
+
+void StandardOutput(Reader& r, std::string_view value) {
+  auto& out = r.Expect("stdout").standardOutput;
+  if (!out) out.emplace();
+  Append(*out, Bytes(value));
+}
+
 constexpr std::array kKeywords{
-    Keyword{"case", false, [](Reader& r, auto v) { r.StartCase(v); }},
+    Keyword{"case", false, [](Reader& r, auto name) { r.StartCase(name); }},
     Keyword{"run", true, Run},
-    Keyword{"rows", true,
-            [](Reader& r, auto v) { r.TheSettings().rows = Number(v, 1, pc::bios::kMaxRows); }},
-    Keyword{
-        "columns", true,
-        [](Reader& r, auto v) { r.TheSettings().columns = Number(v, 1, pc::bios::kMaxColumns); }},
-    Keyword{"mode", true,
-            [](Reader& r, auto v) {
-              r.TheSettings().mode = static_cast<uint8_t>(Number(v, 0, 0xFF, 16));
-            }},
-    Keyword{"driver", true, [](Reader& r, auto v) { r.TheSettings().ansiDriver = OnOff(v); }},
-    Keyword{"cursor", true, Cursor},
-    Keyword{"start", true, [](Reader& r, auto) { r.OpenBlock(true); }},
-    Keyword{"args", true, Arguments},
-    Keyword{"keys", true, [](Reader& r, auto v) { r.TheSettings().keys = Keys(v); }},
-    Keyword{"type-ahead", true, TypeAhead},
-    Keyword{
-        "ctrl-c-after", true,
-        [](Reader& r, auto v) { r.TheSettings().ctrlCAfter = Number<uint64_t>(v, 0, 1 << 30); }},
-    Keyword{
-        "break-after", true,
-        [](Reader& r, auto v) { r.TheSettings().breakAfter = Number<uint64_t>(v, 1, 1 << 30); }},
-    Keyword{"redirect", true,
-            [](Reader& r, auto v) {
-              if (!v.empty()) throw CaseError{"redirect takes no value"};
-              r.TheSettings().redirect = true;
-            }},
-    Keyword{"input", false,
-            [](Reader& r, auto v) { Append(r.Case("input").screenCase.input, Bytes(v)); }},
+    Keyword{"pc", true, [](Reader& r, auto words) { AddWords(r.Words(), words); }},
+    Keyword{"start", true, [](Reader& r, auto) { r.OpenStart(); }},
+    Keyword{"input", false, [](Reader& r, auto bytes) { Append(r.Input("input"), Bytes(bytes)); }},
     Keyword{"numbered", false,
-            [](Reader& r, auto v) {
-              Append(r.Case("numbered").screenCase.input, NumberedLines(Number(v, 1, 9999)));
+            [](Reader& r, auto count) {
+              Append(r.Input("numbered"), NumberedLines(Number(count, 1, 9999)));
             }},
-    Keyword{"screen", false, [](Reader& r, auto) { r.OpenBlock(false); }},
+    Keyword{"screen", false, [](Reader& r, auto) { r.OpenScreen(); }},
+    Keyword{"cursor", false, CursorAt},
+    Keyword{"attr", false,
+            [](Reader& r, auto value) {
+              r.Expect("attr").attribute = static_cast<uint8_t>(Number(value, 0, 0xFF, 16));
+            }},
+    Keyword{"row", false, RowText},
+    Keyword{"cell", false, CellAt},
     Keyword{"exit", false, Exit},
-    Keyword{"stdout", false,
-            [](Reader& r, auto v) {
-              auto& out = r.Case("stdout").screenCase.standardOutput;
-              if (!out) out.emplace();
-              Append(*out, Bytes(v));
-            }},
+    Keyword{"stdout", false, StandardOutput},
+    Keyword{"lines", false,
+            [](Reader& r, auto count) { r.Expect("lines").lines = Number(count, 0, 21); }},
 };
 
 bool ValidName(std::string_view name) {
@@ -228,59 +333,52 @@ void Reader::StartCase(std::string_view name) {
   current_->screenCase.file = file_;
   current_->screenCase.name = std::string(name);
   current_->screenCase.line = line_;
+  current_->screenCase.target = target_;
+  current_->pending.words = defaults_.words;
 }
 
-host::headless::ScreenImage Reader::Image(const ScreenBlock& block,
-                                          const Settings& settings) const {
-  const auto [columns, rows] = ScreenShape(settings);
+host::headless::ScreenImage Reader::Image(const ScreenBlock& block, const PcWords& words) const {
+  std::pair<int, int> shape;
+  try {
+    shape = ScreenShape(words);
+  } catch (const host::options::UsageError& error) {
+    throw CaseError{error.message};
+  }
+  const auto [columns, rows] = shape;
   auto image = block.Image(columns, rows);
   if (!image) throw CaseError{file_ + ":" + image.error};
   return std::move(*image.value);
 }
 
-// The checks that need the whole case.
-void Check(const ScreenCase& c) {
-  const Settings& s = c.settings;
-  if (s.target == Target::Driver) {
-    const bool programOnly = !s.ansiDriver || s.arguments || !s.keys.empty() ||
-                             !s.typeAhead.empty() || s.ctrlCAfter || s.breakAfter || s.redirect ||
-                             c.exit || c.standardOutput;
-    if (programOnly) {
-      throw CaseError{
-          "a driver case takes no driver off, args, keys, type-ahead, breaks, "
-          "redirect, exit or stdout"};
-    }
-    if (!c.screen) throw CaseError{"a driver case needs its expected screen"};
-    return;
-  }
-  if (!c.exit) throw CaseError{"a program case needs its exit (a code, or waiting)"};
-  if (c.standardOutput && !s.redirect) throw CaseError{"stdout is kept only with redirect"};
-  if (!c.screen && !c.standardOutput) throw CaseError{"the case checks no screen and no stdout"};
+void Reader::FinishCheckpoint() {
+  Draft& draft = *current_;
+  Checkpoint& c = draft.pending;
+  const int caseLine = line_;
+  line_ = c.line;
+  if (draft.start) c.start = Image(*draft.start, c.words);
+  if (draft.screen) c.screen = Image(*draft.screen, c.words);
+  CheckCheckpoint(c, draft.screenCase.target);
+  draft.screenCase.checkpoints.push_back(c);
+  Checkpoint next;
+  next.words = c.words;
+  next.input = c.input;
+  draft.pending = std::move(next);
+  draft.screen.reset();
+  draft.expecting = false;
+  draft.moreInput = false;
+  line_ = caseLine;
 }
 
 void Reader::FinishCase() {
   if (!current_) return;
+  if (current_->expecting) FinishCheckpoint();
   ScreenCase& c = current_->screenCase;
-  c.settings = current_->settings;
-  const int caseLine = line_;
-  line_ = c.line;
-  if (current_->start) {
-    c.settings.start = Image(*current_->start, c.settings);
-    if (!c.settings.cursor) {
-      c.settings.cursor = {c.settings.start->cursorRow, c.settings.start->cursorColumn};
-    }
+  if (c.checkpoints.empty()) throw CaseError{"case " + c.name + " checks nothing"};
+  if (current_->moreInput) {
+    throw CaseError{"case " + c.name + " has input or settings after its last expectation"};
   }
-  const auto [columns, rows] = ScreenShape(c.settings);
-  if (c.settings.cursor &&
-      (c.settings.cursor->first >= rows || c.settings.cursor->second >= columns)) {
-    throw CaseError{"the start cursor is off the " + std::to_string(columns) + "x" +
-                    std::to_string(rows) + " screen"};
-  }
-  if (current_->screen) c.screen = Image(*current_->screen, c.settings);
-  Check(c);
   cases_.push_back(std::move(c));
   current_.reset();
-  line_ = caseLine;
 }
 
 void Reader::Line(std::string_view text) {
@@ -293,9 +391,7 @@ void Reader::Line(std::string_view text) {
     return;
   }
   if (text.empty() || text.starts_with('#')) return;
-  const size_t blank = text.find(' ');
-  const std::string_view word = text.substr(0, blank);
-  const std::string_view value = blank == std::string_view::npos ? "" : text.substr(blank + 1);
+  const auto [word, value] = FirstWord(text);
   auto keyword = std::find_if(kKeywords.begin(), kKeywords.end(),
                               [&](const Keyword& k) { return k.name == word; });
   if (keyword == kKeywords.end()) throw CaseError{"unknown word '" + std::string(word) + "'"};
@@ -330,8 +426,10 @@ Result Reader::Read(std::string_view text) {
 
 }  // namespace
 
-std::pair<int, int> ScreenShape(const Settings& settings) {
-  const pc::bios::Video shape(settings.columns, settings.rows, settings.mode);
+std::pair<int, int> ScreenShape(const PcWords& words) {
+  const auto options = OptionsOf(words);
+  const pc::bios::Video shape(options.columns.value_or(80), options.rows.value_or(25),
+                              options.config.videoMode);
   return {shape.Columns(), shape.Rows()};
 }
 

@@ -21,7 +21,8 @@ host::script::Parsed<std::vector<ScreenCase>> ParseCaseFile(std::string_view tex
 
 host::script::Parsed<std::vector<ScreenCase>> ReadCaseFile(const std::filesystem::path& path);
 
-// The columns and rows the screen has on the PC of these settings (modes 0 and 1: 40).
-std::pair<int, int> ScreenShape(const Settings& settings);
+// The columns and rows the screen has on the PC of these words (modes 0 and 1: 40); throws
+// host::options::UsageError.
+std::pair<int, int> ScreenShape(const PcWords& words);
 
 }  // namespace vuepage::cases

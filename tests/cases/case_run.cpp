@@ -1,8 +1,11 @@
 #include "case_run.h"
 
-#include <stdexcept>
-#include <tuple>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <stdexcept>
+
+#include "host/script/key_names.h"
 #include "output_budget.h"
 #include "pc/ansi/ansi_driver.h"
 #include "pc/bios/video.h"
@@ -13,30 +16,65 @@
 namespace vuepage::cases {
 namespace {
 
-using host::headless::ScreenImage;
+using host::options::PcOptions;
 
-pc::machine::MachineConfig ConfigOf(const Settings& s, const std::filesystem::path& folder) {
-  pc::machine::MachineConfig config;
-  config.columns = s.columns;
-  config.rows = s.rows;
-  config.videoMode = s.mode;
-  if (s.start) config.startCells = s.start->cells;
-  if (s.cursor) std::tie(config.cursorRow, config.cursorColumn) = *s.cursor;
+std::pair<int, int> StartCursor(const PcOptions& options, const Checkpoint& c) {
+  if (options.cursor) return *options.cursor;
+  if (c.start) return {c.start->cursorRow, c.start->cursorColumn};
+  return {0, 0};
+}
+
+// What vuepage-pc's headless run makes of the settings that are not the machine's own.
+pc::machine::MachineConfig ConfigOf(PcOptions options, const Checkpoint& c,
+                                    const std::filesystem::path& folder) {
+  pc::machine::MachineConfig config = std::move(options.config);
+  config.columns = options.columns.value_or(80);
+  config.rows = options.rows.value_or(25);
+  if (c.start) config.startCells = c.start->cells;
+  std::tie(config.cursorRow, config.cursorColumn) = StartCursor(options, c);
   config.filesFolder = folder;
-  config.arguments = s.arguments.value_or(std::vector<std::string>{kInputName});
-  config.ansiDriver = s.ansiDriver;
-  config.typeAhead = s.typeAhead;
-  config.keys = s.keys;
-  config.ctrlCAfterOutput = s.ctrlCAfter;
-  config.breakAfterOutput = s.breakAfter;
-  if (s.redirect) config.standardOutput.kind = pc::machine::StandardOutputKind::Memory;
+  config.arguments = c.words.arguments.value_or(std::vector<std::string>{kInputName});
+  if (options.keys) config.keys = *host::script::ParseKeyList(*options.keys).value;
   return config;
 }
 
-CaseOutcome RunProgram(const ScreenCase& c) {
+// Standard output redirected as vuepage-pc's --stdout does it, into a file of the folder.
+class StandardOutputFile {
+ public:
+  StandardOutputFile(const PcOptions& options, const std::filesystem::path& folder) {
+    if (!options.stdoutFile) return;
+    path_ = folder / *options.stdoutFile;
+    descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (descriptor_ < 0) throw std::runtime_error("cannot make " + path_.string());
+  }
+  ~StandardOutputFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  StandardOutputFile(const StandardOutputFile&) = delete;
+  StandardOutputFile& operator=(const StandardOutputFile&) = delete;
+
+  void Redirect(pc::machine::MachineConfig& config) const {
+    if (descriptor_ >= 0) {
+      config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor, descriptor_};
+    }
+  }
+  std::string Received() const {
+    return descriptor_ >= 0 ? vuepage::testing::TempFolder::Read(path_) : std::string();
+  }
+
+ private:
+  std::filesystem::path path_;
+  int descriptor_ = -1;
+};
+
+CaseOutcome RunProgram(const Checkpoint& c) {
   vuepage::testing::TempFolder folder;
   const auto file = folder.Write(kInputName, c.input);
-  pc::machine::Machine machine(ConfigOf(c.settings, folder.Path()));
+  PcOptions options = OptionsOf(c.words);
+  const StandardOutputFile out(options, folder.Path());
+  auto config = ConfigOf(std::move(options), c, folder.Path());
+  out.Redirect(config);
+  pc::machine::Machine machine(std::move(config));
   vuepage::testing::OutputBudget budget(uint64_t{1} << 26);
   auto outcome = machine.Run(viewer::VuepageMain, &budget);
   CaseOutcome result;
@@ -44,21 +82,23 @@ CaseOutcome RunProgram(const ScreenCase& c) {
   result.exitCode = outcome.exitCode;
   result.vectorsRestored = !outcome.exitCode || outcome.vectorsRestored;
   result.inputUnchanged = vuepage::testing::TempFolder::Read(file) == c.input;
-  result.standardOutput = std::move(outcome.standardOutput);
+  result.standardOutput = out.Received();
   return result;
 }
 
-CaseOutcome RunDriver(const ScreenCase& c) {
-  const Settings& s = c.settings;
-  pc::bios::Video video(s.columns, s.rows, s.mode);
-  if (s.start) {
+CaseOutcome RunDriver(const Checkpoint& c) {
+  const PcOptions options = OptionsOf(c.words);
+  pc::bios::Video video(options.columns.value_or(80), options.rows.value_or(25),
+                        options.config.videoMode);
+  if (c.start) {
     for (int row = 0; row < video.Rows(); ++row) {
       for (int column = 0; column < video.Columns(); ++column) {
-        video.Put(row, column, s.start->At(row, column));
+        video.Put(row, column, c.start->At(row, column));
       }
     }
   }
-  if (s.cursor) video.SetCursor(s.cursor->first, s.cursor->second);
+  const auto [row, column] = StartCursor(options, c);
+  video.SetCursor(row, column);
   pc::ansi::AnsiDriver driver(video);
   for (char byte : c.input) driver.Write(static_cast<uint8_t>(byte));
   CaseOutcome result;
@@ -68,9 +108,15 @@ CaseOutcome RunDriver(const ScreenCase& c) {
 
 }  // namespace
 
-CaseOutcome RunCase(const ScreenCase& screenCase) {
-  return screenCase.settings.target == Target::Driver ? RunDriver(screenCase)
-                                                      : RunProgram(screenCase);
+PcOptions OptionsOf(const PcWords& words) {
+  PcOptions options;
+  options.config.lineEnds = pc::machine::LineEnds::Dos;
+  host::options::ParseOptions(words.options, options);
+  return options;
+}
+
+CaseOutcome RunCheckpoint(Target target, const Checkpoint& checkpoint) {
+  return target == Target::Driver ? RunDriver(checkpoint) : RunProgram(checkpoint);
 }
 
 }  // namespace vuepage::cases

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/headless/screen_image.h"
+#include "host/options/pc_options.h"
 #include "screen_case.h"
 
 namespace vuepage::cases {
@@ -16,8 +17,12 @@ struct CaseOutcome {
   std::string standardOutput;
 };
 
-// Runs the case's bytes through what it names: the program, with its input as a file in a
-// fresh folder, or the ANSI driver alone.
-CaseOutcome RunCase(const ScreenCase& screenCase);
+// vuepage-pc's settings of the words, from a machine that shows the bytes as DOS does: the
+// cases compare with DOS unless they choose other line ends. Throws host::options::UsageError.
+host::options::PcOptions OptionsOf(const PcWords& words);
+
+// Runs the checkpoint's bytes through what the case names: the program, with its input as a
+// file in a fresh folder, or the ANSI driver alone.
+CaseOutcome RunCheckpoint(Target target, const Checkpoint& checkpoint);
 
 }  // namespace vuepage::cases

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "host/headless/screen_image.h"
-#include "pc/bios/keyboard.h"
-#include "pc/machine/machine.h"
 
 namespace vuepage::cases {
 
@@ -19,21 +17,10 @@ enum class Target { Program, Driver };
 // The name of the file that holds a program case's input.
 inline constexpr const char* kInputName = "ART.ANS";
 
-// The PC a case runs on. A file's settings before its first case are every case's defaults.
-struct Settings {
-  Target target = Target::Program;
-  int rows = 25;
-  int columns = 80;
-  uint8_t mode = 3;
-  bool ansiDriver = true;
-  std::optional<host::headless::ScreenImage> start;
-  std::optional<std::pair<int, int>> cursor;
+// The PC as vuepage-pc's command line says it: its option words, then the DOS arguments.
+struct PcWords {
+  std::vector<std::string> options;
   std::optional<std::vector<std::string>> arguments;  // kInputName when not given
-  std::vector<pc::machine::ScriptKey> keys;
-  std::vector<pc::bios::Key> typeAhead;
-  std::optional<uint64_t> ctrlCAfter;
-  std::optional<uint64_t> breakAfter;
-  bool redirect = false;  // DOS standard output kept in memory instead of the console
 };
 
 // An expected exit: a code, or the run stopped waiting for a key no case gave.
@@ -41,15 +28,42 @@ struct ExitExpectation {
   std::optional<int> code;
 };
 
+// One row's glyphs as the text snapshot writes them, trailing blanks left out.
+struct RowCheck {
+  int row = 0;
+  std::string text;
+};
+
+struct CellCheck {
+  int row = 0;
+  int column = 0;
+  uint8_t character = 0;
+  uint8_t attribute = 0;
+};
+
+// The input so far run on the settings so far, and what must then hold: a whole screen or
+// parts of one, the exit, standard output, the lines the file makes towards a page.
+struct Checkpoint {
+  int line = 0;  // where its first expectation stands
+  PcWords words;
+  std::optional<host::headless::ScreenImage> start;
+  std::string input;
+  std::optional<host::headless::ScreenImage> screen;
+  std::optional<std::pair<int, int>> cursor;
+  std::optional<uint8_t> attribute;
+  std::vector<RowCheck> rows;
+  std::vector<CellCheck> cells;
+  std::optional<ExitExpectation> exit;
+  std::optional<std::string> standardOutput;
+  std::optional<int> lines;
+};
+
 struct ScreenCase {
   std::string file;  // the case file's name, for messages
   std::string name;
   int line = 0;  // where `case NAME` stands
-  Settings settings;
-  std::string input;
-  std::optional<host::headless::ScreenImage> screen;
-  std::optional<ExitExpectation> exit;
-  std::optional<std::string> standardOutput;
+  Target target = Target::Program;
+  std::vector<Checkpoint> checkpoints;
 };
 
 }  // namespace vuepage::cases

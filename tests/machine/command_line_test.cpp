@@ -159,76 +159,86 @@ TEST(CommandLine, ConShowsTheLinesTypedAtTheKeyboard) {
   EXPECT_EQ(ScreenText(run.screen), (std::vector<std::string>{"hi", "hi", "^Z"}));
 }
 
+struct MessageCase {
+  const char* name;
+  int row;
+  int column;
+  uint8_t screenAttribute;
+  uint8_t underCursor;
+  int messageRow;
+  uint8_t attribute;
+  int scrolls;
+};
+
+const MessageCase kMessageCases[] = {
+    {"home", 0, 0, 0x07, 0x07, 1, 0x07, 0},
+    {"midScreen", 12, 40, 0x07, 0x07, 13, 0x07, 0},
+    {"column10", 5, 10, 0x07, 0x07, 6, 0x07, 0},
+    {"bottomRowScrolls", 24, 0, 0x07, 0x07, 23, 0x07, 2},
+    {"bottomRowMidLine", 24, 33, 0x07, 0x07, 23, 0x07, 2},
+    {"rowAboveBottom", 23, 5, 0x07, 0x07, 23, 0x07, 1},
+    {"whiteOnBlue", 7, 3, 0x1F, 0x1F, 8, 0x1F, 0},
+    {"blinkUnderCursor", 7, 3, 0x1F, 0x9F, 8, 0x1F, 0},
+    {"blinkAtBottom", 24, 79, 0x2E, 0xCE, 23, 0x4E, 2},
+};
+
+pc::machine::MachineConfig MessageConfig(const TempFolder& folder, const MessageCase& c,
+                                         std::string_view text) {
+  pc::machine::MachineConfig config;
+  config.filesFolder = folder.Path();
+  if (text == viewer::kFileErrorText) config.arguments = {"missing.ans"};
+  // Each row starts with its number, so a scroll shows as rows that moved up.
+  config.startCells = BlankCells(80, 25, c.screenAttribute);
+  for (int row = 0; row < 25; ++row) {
+    config.startCells[static_cast<size_t>(row) * 80 + 60].character =
+        static_cast<uint8_t>('A' + row);
+  }
+  config.startCells[static_cast<size_t>(c.row) * 80 + static_cast<size_t>(c.column)].attribute =
+      c.underCursor;
+  config.cursorRow = c.row;
+  config.cursorColumn = c.column;
+  config.standardOutput.kind = pc::machine::StandardOutputKind::Memory;
+  return config;
+}
+
+void ExpectMessageScreen(const pc::bios::Video& screen, const MessageCase& c,
+                         std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    EXPECT_EQ(screen.At(c.messageRow, static_cast<int>(i)),
+              (Cell{static_cast<uint8_t>(text[i]), c.attribute}))
+        << "column " << i;
+  }
+  // Up to column 60 the message row was blank before, or is a blank row scrolled in.
+  for (int column = static_cast<int>(text.size()); column < 60; ++column) {
+    EXPECT_EQ(screen.At(c.messageRow, column).character, ' ');
+  }
+  EXPECT_EQ(screen.CursorRow(), std::min(c.messageRow + 1, 24));
+  EXPECT_EQ(screen.CursorColumn(), 0);
+  // The rows the program did not write are the start rows, moved up by the scrolls.
+  for (int row = 0; row < 25; ++row) {
+    int from = row + c.scrolls;
+    if (row == c.messageRow || from > 24) continue;
+    EXPECT_EQ(screen.At(row, 60).character, 'A' + from) << "row " << row;
+  }
+  if (c.scrolls > 0) {
+    EXPECT_TRUE(RowsBlank(screen, 24, 24, c.attribute)) << "scrolled in, start attribute";
+  }
+  if (c.column > 0 && c.scrolls == 0) {
+    EXPECT_EQ(screen.At(c.row, c.column).attribute, c.underCursor) << "start row untouched";
+  }
+}
+
 TEST(CommandLine, MessageLandsBelowTheCursorInTheStartAttribute) {
-  struct Case {
-    const char* name;
-    int row;
-    int column;
-    uint8_t screenAttribute;
-    uint8_t underCursor;
-    int messageRow;
-    uint8_t attribute;
-    int scrolls;
-  };
-  const Case cases[] = {
-      {"home", 0, 0, 0x07, 0x07, 1, 0x07, 0},
-      {"midScreen", 12, 40, 0x07, 0x07, 13, 0x07, 0},
-      {"column10", 5, 10, 0x07, 0x07, 6, 0x07, 0},
-      {"bottomRowScrolls", 24, 0, 0x07, 0x07, 23, 0x07, 2},
-      {"bottomRowMidLine", 24, 33, 0x07, 0x07, 23, 0x07, 2},
-      {"rowAboveBottom", 23, 5, 0x07, 0x07, 23, 0x07, 1},
-      {"whiteOnBlue", 7, 3, 0x1F, 0x1F, 8, 0x1F, 0},
-      {"blinkUnderCursor", 7, 3, 0x1F, 0x9F, 8, 0x1F, 0},
-      {"blinkAtBottom", 24, 79, 0x2E, 0xCE, 23, 0x4E, 2},
-  };
   for (const std::string_view text : {viewer::kUsageText, viewer::kFileErrorText}) {
-    for (const Case& c : cases) {
+    for (const MessageCase& c : kMessageCases) {
       SCOPED_TRACE(std::string(c.name) + " " + std::string(text));
       TempFolder folder;
-      pc::machine::MachineConfig config;
-      config.filesFolder = folder.Path();
-      if (text == viewer::kFileErrorText) config.arguments = {"missing.ans"};
-      // Each row starts with its number, so a scroll shows as rows that moved up.
-      config.startCells = BlankCells(80, 25, c.screenAttribute);
-      for (int row = 0; row < 25; ++row) {
-        config.startCells[static_cast<size_t>(row) * 80 + 60].character =
-            static_cast<uint8_t>('A' + row);
-      }
-      config.startCells[static_cast<size_t>(c.row) * 80 + static_cast<size_t>(c.column)].attribute =
-          c.underCursor;
-      config.cursorRow = c.row;
-      config.cursorColumn = c.column;
-      config.standardOutput.kind = pc::machine::StandardOutputKind::Memory;
-      auto run = RunViewer(config).outcome;
+      auto run = RunViewer(MessageConfig(folder, c, text)).outcome;
       ASSERT_EQ(run.exitCode, 0);
       EXPECT_TRUE(run.vectorsRestored);
       EXPECT_EQ(run.standardOutput, "") << "messages never go to standard output";
       EXPECT_EQ(run.attribute, c.attribute);
-
-      const auto& screen = run.screen;
-      for (size_t i = 0; i < text.size(); ++i) {
-        EXPECT_EQ(screen.At(c.messageRow, static_cast<int>(i)),
-                  (Cell{static_cast<uint8_t>(text[i]), c.attribute}))
-            << "column " << i;
-      }
-      // Up to column 60 the message row was blank before, or is a blank row scrolled in.
-      for (int column = static_cast<int>(text.size()); column < 60; ++column) {
-        EXPECT_EQ(screen.At(c.messageRow, column).character, ' ');
-      }
-      EXPECT_EQ(screen.CursorRow(), std::min(c.messageRow + 1, 24));
-      EXPECT_EQ(screen.CursorColumn(), 0);
-      // The rows the program did not write are the start rows, moved up by the scrolls.
-      for (int row = 0; row < 25; ++row) {
-        int from = row + c.scrolls;
-        if (row == c.messageRow || from > 24) continue;
-        EXPECT_EQ(screen.At(row, 60).character, 'A' + from) << "row " << row;
-      }
-      if (c.scrolls > 0) {
-        EXPECT_TRUE(RowsBlank(screen, 24, 24, c.attribute)) << "scrolled in, start attribute";
-      }
-      if (c.column > 0 && c.scrolls == 0) {
-        EXPECT_EQ(screen.At(c.row, c.column).attribute, c.underCursor) << "start row untouched";
-      }
+      ExpectMessageScreen(run.screen, c, text);
     }
   }
 }

@@ -1,4 +1,5 @@
-// Failures the machine injects: each ends the display in bounded time with exit code 0.
+// Failures the machine injects, at the seams a screen case cannot show: each ends the display
+// in bounded time with exit code 0; the screens they leave are screen cases (faults.case).
 #include <gtest/gtest.h>
 
 #include "machine_support.h"
@@ -9,15 +10,6 @@ namespace {
 using pc::machine::Faults;
 using pc::machine::StandardOutputKind;
 
-std::string Repeat(char c, int count) {
-  return std::string(static_cast<size_t>(count), c);
-}
-
-Faults OpenFailsAt(uint64_t open) {
-  Faults faults;
-  faults.openAt = open;
-  return faults;
-}
 Faults ReadFailsAt(uint64_t block) {
   Faults faults;
   faults.readAt = block;
@@ -27,86 +19,6 @@ Faults OutputFailsAt(uint64_t byte) {
   Faults faults;
   faults.outputWriteAt = byte;
   return faults;
-}
-
-TEST(Faults, EachEndsWithExitCodeZero) {
-  // 16 lines of 8 bytes fill the first block exactly; lines of 12 bytes put the boundary of
-  // the third block inside line 22.
-  const std::string sixteenLines = [] {
-    std::string lines;
-    for (int i = 0; i < 16; ++i) lines += "abcdef\r\n";
-    return lines;
-  }();
-  const std::string twentyOneLines = [] {
-    std::string lines;
-    for (int i = 0; i < 21; ++i) lines += "abcdefghij\r\n";
-    return lines;
-  }();
-  struct Case {
-    const char* name;
-    std::string bytes;
-    Faults faults;
-    std::vector<pc::machine::ScriptKey> keys;
-    std::vector<std::string> screen;
-    int cursorRow;
-    int cursorColumn;
-  };
-  const Case cases[] = {
-      {"checkOpenFails", "AB\r\n", OpenFailsAt(1), {}, {"", "Bad or Missing Filename."}, 2, 0},
-      {"openAfterTheCheckFails",
-       "AB\r\n",
-       OpenFailsAt(2),
-       {},
-       {"", "Bad or Missing Filename."},
-       2,
-       0},
-      {"readFailsInTheEndOfFileTest",
-       sixteenLines + "more\r\n",
-       ReadFailsAt(2),
-       {},
-       std::vector<std::string>(16, "abcdef"),
-       16,
-       0},
-      {"readFailsInTheEndOfLineTest",
-       Repeat('x', 200) + "\r\nmore\r\n",
-       ReadFailsAt(2),
-       {},
-       {Repeat('x', 80), Repeat('x', 48)},
-       1,
-       48},
-      {"readFailsInTheSkipAfterACr",
-       Repeat('x', 127) + "\r\nmore\r\n",
-       ReadFailsAt(2),
-       {},
-       {Repeat('x', 80), Repeat('x', 47)},
-       1,
-       47},
-      {"readFailsOnTheFirstBlock", "AB\r\n", ReadFailsAt(1), {}, {}, 0, 0},
-      {"readFailsInLine22",
-       twentyOneLines + "0123456789\r\nmore\r\n",
-       ReadFailsAt(3),
-       {keys::kSpace},
-       {},
-       0,
-       0},
-      {"outputWriteFails", "ABCDE\r\nFG\r\n", OutputFailsAt(3), {}, {"ABDE", "FG"}, 2, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempFolder folder;
-    folder.Write("f", c.bytes);
-    auto before = folder.Snapshot();
-    auto config = ViewConfig(folder, "f");
-    config.faults = c.faults;
-    config.keys = c.keys;
-    auto run = RunViewer(config).outcome;
-    ASSERT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.vectorsRestored);
-    EXPECT_EQ(ScreenText(run.screen), c.screen);
-    EXPECT_EQ(run.screen.CursorRow(), c.cursorRow);
-    EXPECT_EQ(run.screen.CursorColumn(), c.cursorColumn);
-    EXPECT_EQ(folder.Snapshot(), before);
-  }
 }
 
 TEST(Faults, ReadFailingInLine22DropsThePromptButStillReadsAKey) {

@@ -1,6 +1,9 @@
 // What the host's files give the program beyond their bytes: line feeds presented as CR LF
 // when the machine is told so, and host read errors kept for the front end.
+#include <fcntl.h>
+
 #include <cerrno>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@ struct Shown {
   std::vector<std::string> screen;
   std::string standardOutput;
   int exitCode = -1;
+  bool autoChoseCrLf = false;
 };
 
 // The end screen with DOS output on the console, and DOS output alone in a second run.
@@ -32,6 +36,7 @@ Shown Show(const std::string& bytes, pc::machine::LineEnds lineEnds) {
     if (kind == StandardOutputKind::Console) shown.screen = ScreenText(outcome.screen);
     shown.standardOutput = outcome.standardOutput;
     shown.exitCode = outcome.exitCode.value_or(-1);
+    shown.autoChoseCrLf = outcome.autoChoseCrLf;
   }
   return shown;
 }
@@ -81,6 +86,35 @@ TEST(LfAsCrLfDefault, ABareLfStaysAStepDown) {
   EXPECT_EQ(Show("ab\ncd\r\n", LineEnds::Dos).screen, (std::vector<std::string>{"ab", "  cd"}));
 }
 
+struct ChoiceCase {
+  std::string name;
+  std::string file;
+  LineEnds pagedAs;
+};
+
+class AutoLineEnds : public ::testing::TestWithParam<ChoiceCase> {};
+
+// Automatic line ends page a file exactly as the line ends chosen for it, and the outcome
+// says when they were CR LF.
+TEST_P(AutoLineEnds, PageAsTheChosenLineEnds) {
+  Shown chosen = Show(GetParam().file, LineEnds::Auto);
+  Shown expected = Show(GetParam().file, GetParam().pagedAs);
+  EXPECT_EQ(chosen.screen, expected.screen);
+  EXPECT_EQ(chosen.standardOutput, expected.standardOutput);
+  EXPECT_EQ(chosen.autoChoseCrLf, GetParam().pagedAs == LineEnds::CrLf);
+  EXPECT_FALSE(expected.autoChoseCrLf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoLineEnds,
+    ::testing::Values(ChoiceCase{"LfOnly", NumberedLines(30, "\n"), LineEnds::CrLf},
+                      ChoiceCase{"CrLf", NumberedLines(30), LineEnds::Dos},
+                      ChoiceCase{"CrOnly", NumberedLines(30, "\r"), LineEnds::Dos},
+                      ChoiceCase{"Mixed", "a\r\n" + NumberedLines(30, "\n"), LineEnds::Dos},
+                      ChoiceCase{"LfOnlyAfterTheHostChunk", Wide("\r\n") + NumberedLines(30, "\n"),
+                                 LineEnds::Dos}),
+    [](const auto& test) { return test.param.name; });
+
 // The DOS program meets a host read error as a critical error and ends as it does after
 // one; the machine keeps the host's error for the front end. An injected fault is none.
 TEST(HostReadErrors, AreKeptForTheFrontEnd) {
@@ -92,6 +126,18 @@ TEST(HostReadErrors, AreKeptForTheFrontEnd) {
   EXPECT_EQ(result.outcome.readError->name, "/proc/self/mem");
   EXPECT_EQ(result.outcome.readError->bytesBefore, 0u);
   EXPECT_EQ(result.outcome.readError->error, EIO);
+
+  // A handed file's error is reported by the host's name for it.
+  auto handed = ViewConfig(folder, "VUEPAGE");
+  handed.handedFile = pc::machine::HandedFile{
+      "VUEPAGE",
+      std::make_shared<pc::machine::HostDescriptor>(::open("/proc/self/mem", O_RDONLY | O_CLOEXEC)),
+      0,
+      "my memory",
+      {}};
+  result = RunViewer(std::move(handed));
+  ASSERT_TRUE(result.outcome.readError.has_value());
+  EXPECT_EQ(result.outcome.readError->name, "my memory");
 
   folder.Write("A.TXT", NumberedLines(3));
   auto injected = ViewConfig(folder, "A.TXT");

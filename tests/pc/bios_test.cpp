@@ -74,101 +74,106 @@ TEST(Video, ModeSetBlanksTheScreenAndTakesTheModeWidth) {
   }
 }
 
+struct MarkCase {
+  const char* name;
+  void (*write)(pc::bios::Video&);
+  std::array<const char*, 3> marks;
+};
+
+constexpr Cell kInk{'x', 0x1F};
+
 // Which cells count as written after each way of changing the screen, on a 4x3 screen that
 // starts unwritten: '#' written, '.' not.
+const MarkCase kMarkCases[] = {
+    {"nothing", [](pc::bios::Video&) {}, {"....", "....", "...."}},
+    {"put", [](pc::bios::Video& v) { v.Put(1, 2, kInk); }, {"....", "..#.", "...."}},
+    {"run",
+     [](pc::bios::Video& v) {
+       v.PutRun(2, 1, std::array<uint8_t, 2>{'a', 'b'}, 0x1F);
+     },
+     {"....", "....", ".##."}},
+    {"row from a column",
+     [](pc::bios::Video& v) { v.FillRow(0, 2, kInk); },
+     {"..##", "....", "...."}},
+    {"whole screen", [](pc::bios::Video& v) { v.Fill(kInk); }, {"####", "####", "####"}},
+    {"mode set", [](pc::bios::Video& v) { v.SetMode(3); }, {"####", "####", "####"}},
+    {"scroll moves the marks and writes the new row",
+     [](pc::bios::Video& v) {
+       v.Put(0, 3, kInk);
+       v.Put(1, 0, kInk);
+       v.ScrollUp(kInk);
+     },
+     {"#...", "....", "####"}},
+    {"teletype glyph, even a NUL",
+     [](pc::bios::Video& v) {
+       v.SetCursor(1, 1);
+       v.Teletype(0x00);
+     },
+     {"....", ".#..", "...."}},
+    {"teletype controls",
+     [](pc::bios::Video& v) {
+       v.SetCursor(1, 1);
+       for (int byte : {0x07, 0x08, 0x0D, 0x0A}) v.Teletype(static_cast<uint8_t>(byte));
+     },
+     {"....", "....", "...."}},
+    {"teletype line feed on the bottom row",
+     [](pc::bios::Video& v) {
+       v.SetCursor(2, 1);
+       v.Teletype('z');
+       v.Teletype('\n');
+     },
+     {"....", ".#..", "####"}},
+    {"glyphs stepping right, still open",
+     [](pc::bios::Video& v) {
+       v.SetCursor(1, 1);
+       v.PutAtCursorAndStep(kInk);
+       v.PutAtCursorAndStep(kInk);
+     },
+     {"....", ".##.", "...."}},
+    {"two runs on a row keep the gap between them",
+     [](pc::bios::Video& v) {
+       v.PutAtCursorAndStep(kInk);
+       v.SetCursor(0, 2);
+       v.PutAtCursorAndStep(kInk);
+       v.SetCursor(2, 0);
+     },
+     {"#.#.", "....", "...."}},
+    {"runs and puts merge across a touching edge",
+     [](pc::bios::Video& v) {
+       v.SetCursor(1, 2);
+       v.PutAtCursorAndStep(kInk);
+       v.Put(1, 1, kInk);
+       v.Put(1, 0, kInk);
+       v.SetCursor(0, 0);
+       v.Put(1, 3, kInk);
+     },
+     {"....", "####", "...."}},
+    {"an open run moves up with a scroll",
+     [](pc::bios::Video& v) {
+       v.SetCursor(2, 1);
+       v.PutAtCursorAndStep(kInk);
+       v.ScrollUp(kInk);
+       v.PutAtCursorAndStep(kInk);
+     },
+     {"....", ".#..", "####"}},
+    {"forgetting closes the open run",
+     [](pc::bios::Video& v) {
+       v.PutAtCursorAndStep(kInk);
+       v.ForgetWrites();
+       v.PutAtCursorAndStep(kInk);
+     },
+     {".#..", "....", "...."}},
+    {"forgotten, then written",
+     [](pc::bios::Video& v) {
+       v.Fill(kInk);
+       v.ForgetWrites();
+       v.Put(2, 3, kInk);
+     },
+     {"....", "....", "...#"}},
+};
+
 TEST(Video, WritesMarkTheirCells) {
-  struct Case {
-    const char* name;
-    std::function<void(pc::bios::Video&)> write;
-    std::array<const char*, 3> marks;
-  };
-  const Cell ink{'x', 0x1F};
-  const Case cases[] = {
-      {"nothing", [](auto&) {}, {"....", "....", "...."}},
-      {"put", [&](auto& v) { v.Put(1, 2, ink); }, {"....", "..#.", "...."}},
-      {"run",
-       [](auto& v) {
-         v.PutRun(2, 1, std::array<uint8_t, 2>{'a', 'b'}, 0x1F);
-       },
-       {"....", "....", ".##."}},
-      {"row from a column", [&](auto& v) { v.FillRow(0, 2, ink); }, {"..##", "....", "...."}},
-      {"whole screen", [&](auto& v) { v.Fill(ink); }, {"####", "####", "####"}},
-      {"mode set", [](auto& v) { v.SetMode(3); }, {"####", "####", "####"}},
-      {"scroll moves the marks and writes the new row",
-       [&](auto& v) {
-         v.Put(0, 3, ink);
-         v.Put(1, 0, ink);
-         v.ScrollUp(ink);
-       },
-       {"#...", "....", "####"}},
-      {"teletype glyph, even a NUL",
-       [](auto& v) {
-         v.SetCursor(1, 1);
-         v.Teletype(0x00);
-       },
-       {"....", ".#..", "...."}},
-      {"teletype controls",
-       [](auto& v) {
-         v.SetCursor(1, 1);
-         for (int byte : {0x07, 0x08, 0x0D, 0x0A}) v.Teletype(static_cast<uint8_t>(byte));
-       },
-       {"....", "....", "...."}},
-      {"teletype line feed on the bottom row",
-       [](auto& v) {
-         v.SetCursor(2, 1);
-         v.Teletype('z');
-         v.Teletype('\n');
-       },
-       {"....", ".#..", "####"}},
-      {"glyphs stepping right, still open",
-       [&](auto& v) {
-         v.SetCursor(1, 1);
-         v.PutAtCursorAndStep(ink);
-         v.PutAtCursorAndStep(ink);
-       },
-       {"....", ".##.", "...."}},
-      {"two runs on a row keep the gap between them",
-       [&](auto& v) {
-         v.PutAtCursorAndStep(ink);
-         v.SetCursor(0, 2);
-         v.PutAtCursorAndStep(ink);
-         v.SetCursor(2, 0);
-       },
-       {"#.#.", "....", "...."}},
-      {"runs and puts merge across a touching edge",
-       [&](auto& v) {
-         v.SetCursor(1, 2);
-         v.PutAtCursorAndStep(ink);
-         v.Put(1, 1, ink);
-         v.Put(1, 0, ink);
-         v.SetCursor(0, 0);
-         v.Put(1, 3, ink);
-       },
-       {"....", "####", "...."}},
-      {"an open run moves up with a scroll",
-       [&](auto& v) {
-         v.SetCursor(2, 1);
-         v.PutAtCursorAndStep(ink);
-         v.ScrollUp(ink);
-         v.PutAtCursorAndStep(ink);
-       },
-       {"....", ".#..", "####"}},
-      {"forgetting closes the open run",
-       [&](auto& v) {
-         v.PutAtCursorAndStep(ink);
-         v.ForgetWrites();
-         v.PutAtCursorAndStep(ink);
-       },
-       {".#..", "....", "...."}},
-      {"forgotten, then written",
-       [&](auto& v) {
-         v.Fill(ink);
-         v.ForgetWrites();
-         v.Put(2, 3, ink);
-       },
-       {"....", "....", "...#"}},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kMarkCases) {
     pc::bios::Video video(4, 3, 3);
     c.write(video);
     for (int row = 0; row < 3; ++row) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "pty_process.h"
@@ -96,6 +98,38 @@ TEST(WayOutFromTheKeyboardOnce, OneCtrlCIsTheProgramsOwn) {
   EXPECT_EQ(pty.Output().find("ended from the keyboard"), std::string::npos);
 }
 
+// Whether the last colour sequence sent is the reset and the cursor was shown after it.
+bool EndsReset(const std::string& output) {
+  static const std::regex colour("\x1b\\[[0-9;]*m");
+  std::string last;
+  for (std::sregex_iterator it(output.begin(), output.end(), colour), end; it != end; ++it) {
+    last = it->str();
+  }
+  size_t reset = output.rfind(kReset);
+  return last == "\x1b[0m" && reset != std::string::npos &&
+         output.find("\x1b[?25l", reset) == std::string::npos;
+}
+
+// The second Ctrl-C comes while the terminal has not read the end of the run: it must not
+// throw the final reset away (a signal key flushes what a terminal has not read). The test
+// reads nothing in the gap, as a busy terminal would.
+TEST(WayOutFromTheKeyboardTwice, TheFinalResetIsNeverThrownAway) {
+  for (int gap : {0, 5, 20, 50, 100}) {
+    SCOPED_TRACE(gap);
+    PtyProcess pty(25, 80, ExecVuepage({"/dev/zero"}, {}));
+    ASSERT_TRUE(pty.ReadUntil(kCursorRequest));
+    Drain(pty, 150ms);
+    pty.Send("\x03");
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+    pty.Send("\x03");
+    auto status = pty.Finish(5s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255);
+    EXPECT_TRUE(EndsReset(pty.Output()));
+    EXPECT_TRUE(SameModes(pty.StartModes(), pty.Modes()));
+  }
+}
+
 TEST(HostReadError, IsReportedAfterTheTerminalIsRestored) {
   PtyProcess pty(25, 80, ExecVuepage({"/proc/self/mem"}, {}));
   auto status = pty.Finish();
@@ -109,6 +143,55 @@ TEST(HostReadError, IsReportedAfterTheTerminalIsRestored) {
       std::string::npos)
       << output;
 }
+
+struct StatusCase {
+  std::string name;
+  std::vector<std::string> files;  // in the fixture's folder
+  int status;
+  std::string err;  // written after the terminal is restored; empty for none
+};
+
+class StatusOfTheCommand : public ::testing::TestWithParam<StatusCase> {};
+
+// What a script that runs vuepage can tell from its status, and the reason it is told.
+TEST_P(StatusOfTheCommand, SaysWhatHappened) {
+  TemporaryFolder folder;
+  folder.Write("art.ans", ColouredLines(3));
+  std::filesystem::create_directory(folder.Path() / "folder");
+  std::vector<std::string> paths;
+  for (const auto& file : GetParam().files) paths.push_back((folder.Path() / file).string());
+  PtyProcess pty(25, 80, ExecVuepage(paths, {}));
+  std::optional<int> status;
+  // A quiet spell is a wait for a key: the line between two files.
+  for (int wait = 0; wait < 20 && !status; ++wait) {
+    status = pty.Finish(200ms);
+    if (!status) pty.Send(" ");
+  }
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == GetParam().status);
+  if (GetParam().err.empty()) return;
+  std::string err = GetParam().err;
+  for (size_t at; (at = err.find("DIR/")) != std::string::npos;) {
+    err.replace(at, 3, folder.Path().string());
+  }
+  size_t at = pty.Output().find(err);
+  ASSERT_NE(at, std::string::npos) << pty.Output();
+  EXPECT_NE(pty.Output().rfind(kReset, at), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusOfTheCommand,
+    ::testing::Values(
+        StatusCase{"Shown", {"art.ans"}, 0, ""},
+        StatusCase{
+            "Missing", {"nosuch.ans"}, 66, "vuepage: DIR/nosuch.ans: No such file or directory"},
+        StatusCase{"Directory", {"folder"}, 66, "vuepage: DIR/folder: Is a directory"},
+        StatusCase{"NoFile", {}, 64, "vuepage: no FILE given"},
+        StatusCase{"WorstOfSeveral",
+                   {"art.ans", "nosuch.ans", "art.ans"},
+                   66,
+                   "vuepage: DIR/nosuch.ans: No such file or directory"}),
+    [](const auto& test) { return test.param.name; });
 
 struct LateAnswerCase {
   std::string name;
@@ -212,7 +295,7 @@ TEST_P(CommandLineWithoutTerminal, AnswersOnItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineWithoutTerminal,
     ::testing::Values(
-        CommandLineCase{"Help", {"--help"}, "", 0, "Usage: vuepage FILE\n", ""},
+        CommandLineCase{"Help", {"--help"}, "", 0, "Usage: vuepage FILE...\n", ""},
         CommandLineCase{"HelpDespiteABadSetting", {"--help"}, "--rows x", 0, "Usage: vuepage", ""},
         CommandLineCase{"Version", {"--version"}, "", 0, "vuepage 0.1", ""},
         CommandLineCase{"HelpToAFullDevice",

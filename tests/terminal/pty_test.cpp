@@ -87,8 +87,13 @@ TEST(PtySafety, HostileFileReachesTheTerminalOnlyAsTheFrontEndsOwnBytes) {
     const std::string& output = pty.Output();
     EXPECT_EQ(FirstForeignBytes(output), std::nullopt);
     EXPECT_NE(output.find("]0;pwned title"), std::string::npos) << "shown as plain glyphs";
+    // The front end's own two requests: the start's cursor, and at the end the one whose
+    // answer says the terminal has read the reset.
     EXPECT_EQ(output.find("\x1b[6n"), 0u);
-    EXPECT_EQ(output.find("\x1b[6n", 1), std::string::npos);
+    size_t confirm = output.find("\x1b[0m\x1b[?25h\x1b[6n");
+    ASSERT_NE(confirm, std::string::npos);
+    EXPECT_EQ(output.find("\x1b[6n", 1), confirm + 10);
+    EXPECT_EQ(output.find("\x1b[6n", confirm + 11), std::string::npos);
     auto bells = std::count(output.begin(), output.end(), '\a');
     EXPECT_GE(bells, 1);
     EXPECT_LE(bells, 3);

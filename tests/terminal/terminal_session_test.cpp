@@ -108,7 +108,8 @@ TEST_F(TerminalSession, UsageLineAppearsUnderTheCommandLine) {
   EXPECT_EQ(screen[3].rfind("$ ", 0), 0u);
   EXPECT_EQ(screen[4], "");
   EXPECT_EQ(screen[5], "VUEPAGE [filename]");
-  EXPECT_EQ(screen[6], "status=0");
+  EXPECT_EQ(screen[6], "vuepage: no FILE given (vuepage --help says more)");
+  EXPECT_EQ(screen[7], "status=64");
 }
 
 // The screen and keys stay on the terminal; DOS standard output gets the file's line bytes
@@ -155,21 +156,51 @@ TEST(TerminalSessionNarrow, ShowsTheLeftPartWithOneNoticeAfterTheRun) {
   EXPECT_EQ(std::count(screen.begin(), screen.end(), notice), 1);
 }
 
-TEST_F(TerminalSession, VuepageSettingPagesAnLfFileLikeItsCrLfTwin) {
+struct LfFileCase {
+  const char* name;
+  std::string setting;
+  bool note;  // the line on standard error that says the file was paged as CR LF
+};
+
+class LfFile : public ::testing::TestWithParam<LfFileCase> {};
+
+// The rows run together, so that a line the terminal wrapped reads whole.
+std::string Joined(const Screen& screen) {
+  std::string text;
+  for (const auto& row : screen) text += row;
+  return text;
+}
+
+// A file with Linux line ends pages like its CR LF twin, by default with a note after the
+// run; asked for by name, without one.
+TEST_P(LfFile, PagesLikeItsCrLfTwin) {
+  TemporaryFolder folder;
   std::string art = ColouredLines(30);
   std::string lfOnly;
   for (char byte : art) {
     if (byte != '\r') lfOnly += byte;
   }
-  folder_.Write("lf.ans", lfOnly);
-  tmux_.Run("VUEPAGE=--lf-as-crlf vuepage lf.ans" + std::string(kPrintStatus));
-  ASSERT_TRUE(tmux_.WaitForText(kPrompt));
-  Screen page = tmux_.Capture();
+  folder.Write("lf.ans", lfOnly);
+  TmuxTerminal tmux(80, kRows, folder.Path());
+  tmux.Run(GetParam().setting + "vuepage lf.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux.WaitForText(kPrompt));
+  Screen page = tmux.Capture();
   for (int line = 1; line <= 22; ++line) EXPECT_EQ(page[line], LineText(line)) << line;
   EXPECT_EQ(page[24], kPrompt);
-  tmux_.Press("Escape");
-  EXPECT_TRUE(tmux_.WaitForText("status=0"));
+  tmux.Press("Escape");
+  ASSERT_TRUE(tmux.WaitForText("status=0"));
+  const std::string note =
+      "vuepage: lf.ans has Linux line ends; paged as CR LF (--line-ends dos shows the DOS view)"
+      "status=0";
+  EXPECT_EQ(Joined(tmux.Capture()).find(note) != std::string::npos, GetParam().note);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LfFile,
+                         ::testing::Values(LfFileCase{"ByDefault", "", true},
+                                           LfFileCase{"AskedFor", "VUEPAGE=--lf-as-crlf ", false},
+                                           LfFileCase{"AskedForByName",
+                                                      "VUEPAGE='--line-ends crlf' ", false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Art made for 40 columns in iCE colour: its record puts the PC in mode 01h, where a line of
 // 50 characters wraps at the 40th, and makes the blink bit a bright background.
@@ -267,8 +298,8 @@ TEST(TerminalSessionWaysOut, ModesAreRestored) {
   const WayOut ways[] = {
       {"end of file", "short.ans", [](TmuxTerminal&) {}, 0},
       {"escape", "art.ans", [](TmuxTerminal& t) { AtPause(t, "Escape"); }, 0},
-      {"usage", "", [](TmuxTerminal&) {}, 0},
-      {"missing file", "missing.ans", [](TmuxTerminal&) {}, 0},
+      {"usage", "", [](TmuxTerminal&) {}, 64},
+      {"missing file", "missing.ans", [](TmuxTerminal&) {}, 66},
       {"ctrl-c during output", "long.txt",
        [](TmuxTerminal& t) {
          ASSERT_TRUE(t.WaitForText("abcdefghij"));
@@ -296,6 +327,97 @@ TEST(TerminalSessionWaysOut, ModesAreRestored) {
     EXPECT_TRUE(ScreenHas(tmux.Capture(), "status=" + std::to_string(way.status)));
     EXPECT_EQ(folder.Read("after.txt"), folder.Read("before.txt"));
   }
+}
+
+}  // namespace
+}  // namespace host::terminal::testing
+
+namespace host::terminal::testing {
+namespace {
+
+struct BreaksAtThePromptCase {
+  const char* name;
+  std::chrono::milliseconds gap;
+  // After the second Ctrl-C: the run ended from the host, or the next page as on DOS.
+  bool ended;
+};
+
+class BreaksAtThePrompt : public ::testing::TestWithParam<BreaksAtThePromptCase> {};
+
+// At the prompt a Ctrl-C is a key, which shows the next page; a second one within a second
+// ends the run whatever the first did.
+TEST_P(BreaksAtThePrompt, TwoWithinASecondEndTheRun) {
+  TemporaryFolder folder;
+  folder.Write("art.ans", ColouredLines(70));
+  TmuxTerminal tmux(80, kRows, folder.Path());
+  tmux.Run("vuepage art.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux.WaitForText(kPrompt));
+  tmux.Press("C-c");
+  ASSERT_TRUE(tmux.WaitForText("Line 44"));
+  std::this_thread::sleep_for(GetParam().gap);
+  tmux.Press("C-c");
+  if (GetParam().ended) {
+    ASSERT_TRUE(tmux.WaitForText("status="));
+    EXPECT_TRUE(ScreenHas(tmux.Capture(), "status=255"));
+    EXPECT_TRUE(ScreenHas(tmux.Capture(), "vuepage: the run was ended from the keyboard"));
+  } else {
+    ASSERT_TRUE(tmux.WaitForText("Line 66"));
+    tmux.Press("Escape");
+    ASSERT_TRUE(tmux.WaitForText("status="));
+    EXPECT_TRUE(ScreenHas(tmux.Capture(), "status=0"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BreaksAtThePrompt,
+    ::testing::Values(
+        BreaksAtThePromptCase{"ApartByAThirdOfASecond", std::chrono::milliseconds(300), true},
+        BreaksAtThePromptCase{"ApartByMoreThanASecond", std::chrono::milliseconds(1200), false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// True colour black as tmux reports a cell's background.
+constexpr std::string_view kBlackBackground = "48;2;0;0;0m";
+
+// With the terminal's own colours light, nothing the shell writes after the run stands in
+// black: only the rows the art drew keep it.
+TEST(TerminalSessionLightTheme, RowsBelowTheEndKeepTheTerminalsColours) {
+  TemporaryFolder folder;
+  folder.Write("art.ans", ColouredLines(5));
+  folder.Write("open.ans", "\x1b[44mblue\x1b[0m and the cursor stays on this row");
+  TmuxTerminal tmux(80, kRows, folder.Path());
+  tmux.SetOption("window-style", "fg=black,bg=white");
+  for (const std::string file : {"art.ans", "open.ans"}) {
+    SCOPED_TRACE(file);
+    tmux.Run("clear; vuepage " + file + "; echo the shell writes here; echo and here");
+    ASSERT_TRUE(tmux.WaitForText("and here"));
+    Screen colours = tmux.Capture(true);
+    Screen text = tmux.Capture();
+    auto shell = std::find(text.begin(), text.end(), "the shell writes here");
+    ASSERT_NE(shell, text.end());
+    for (auto row = static_cast<size_t>(shell - text.begin()); row < colours.size(); ++row) {
+      EXPECT_EQ(colours[row].find(kBlackBackground), std::string::npos) << row << colours[row];
+    }
+    EXPECT_NE(colours[0].find(kBlackBackground), std::string::npos) << "the art keeps its black";
+  }
+}
+
+// A PC taller than the terminal shows its bottom rows; the user is told once, after the run.
+TEST(TerminalSessionShort, TellsOnceAfterTheRunThatRowsDidNotFit) {
+  TemporaryFolder folder;
+  folder.Write("art.ans", ColouredLines(30));
+  TmuxTerminal tmux(80, 20, folder.Path());
+  tmux.Run("VUEPAGE='--rows 25' vuepage art.ans" + std::string(kPrintStatus));
+  ASSERT_TRUE(tmux.WaitForText(kPrompt));
+  const std::string notice =
+      "vuepage: only 20 of the 25 rows fit; each page's top rows are in the scrollback";
+  EXPECT_FALSE(ScreenHas(tmux.Capture(), notice));
+  tmux.Press("Space");
+  ASSERT_TRUE(tmux.WaitForText("status=0"));
+  Screen screen = tmux.Capture();
+  auto status = std::find(screen.begin(), screen.end(), "status=0");
+  ASSERT_NE(status, screen.begin());
+  EXPECT_EQ(*(status - 1), notice);
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), notice), 1);
 }
 
 }  // namespace

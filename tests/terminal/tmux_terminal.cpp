@@ -77,6 +77,10 @@ void TmuxTerminal::Resize(int columns, int rows) {
   RunTool(Command({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)}));
 }
 
+void TmuxTerminal::SetOption(const std::string& name, const std::string& value) {
+  RunTool(Command({"set-option", "-g", name, value}));
+}
+
 bool TmuxTerminal::WaitFor(const std::function<bool(const Screen&)>& ready,
                            std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;

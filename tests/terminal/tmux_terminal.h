@@ -31,6 +31,8 @@ class TmuxTerminal {
   // The scrollback's rows and then the visible ones, as text.
   Screen History() const;
   void Resize(int columns, int rows);
+  // A global option of the server, such as window-style for the default colours.
+  void SetOption(const std::string& name, const std::string& value);
   // Polls the screen until `ready` holds; false after the timeout.
   bool WaitFor(const std::function<bool(const Screen&)>& ready,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

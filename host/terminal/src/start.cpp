@@ -1,5 +1,7 @@
 #include "start.h"
 
+#include <algorithm>
+#include <string>
 #include <type_traits>
 #include <variant>
 
@@ -7,7 +9,10 @@ namespace host::terminal {
 
 namespace {
 
+constexpr std::string_view kCursorRequest = "\x1b[6n";
 constexpr auto kReportWait = std::chrono::milliseconds(200);
+// A terminal that answered at the start is slow only under a flood of output.
+constexpr auto kConfirmWait = std::chrono::seconds(1);
 // An answer that comes later than the wait, up to this long after the request, is still
 // recognised in whatever parts it arrives, and dropped.
 constexpr auto kLateReportWindow = std::chrono::seconds(1);
@@ -34,15 +39,13 @@ void Sort(const std::vector<KeyEvent>& events, StartReport& report) {
   }
 }
 
-}  // namespace
-
-StartReport AskCursorPosition(const Tty& tty, SignalWatch& signals, TerminalGuard& guard,
-                              KeyInput& input) {
+StartReport AwaitReport(const Tty& tty, SignalWatch& signals, TerminalGuard& guard, KeyInput& input,
+                        std::string_view request, Clock::duration wait) {
   StartReport report;
-  if (!tty.Write("\x1b[6n")) EndBefore(guard, SIGHUP);
+  if (!tty.Write(request)) EndBefore(guard, SIGHUP);
   auto asked = Clock::now();
-  input.AwaitReport(asked + kLateReportWindow);
-  auto deadline = asked + kReportWait;
+  input.AwaitReport(asked + std::max<Clock::duration>(wait, kLateReportWindow));
+  auto deadline = asked + wait;
   while (!report.cursor && Clock::now() < deadline) {
     Readiness ready = tty.Wait(signals.WakeFd(), deadline);
     if (ready.input) input.Add(tty.ReadAvailable(), Clock::now());
@@ -60,6 +63,18 @@ StartReport AskCursorPosition(const Tty& tty, SignalWatch& signals, TerminalGuar
     Sort(input.Take(Clock::now()), report);
   }
   return report;
+}
+
+}  // namespace
+
+StartReport AskCursorPosition(const Tty& tty, SignalWatch& signals, TerminalGuard& guard,
+                              KeyInput& input) {
+  return AwaitReport(tty, signals, guard, input, kCursorRequest, kReportWait);
+}
+
+bool ConfirmReset(const Tty& tty, SignalWatch& signals, TerminalGuard& guard, KeyInput& input) {
+  std::string request = std::string(kResetSequence) + std::string(kCursorRequest);
+  return AwaitReport(tty, signals, guard, input, request, kConfirmWait).cursor.has_value();
 }
 
 }  // namespace host::terminal

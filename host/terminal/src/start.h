@@ -24,4 +24,9 @@ struct StartReport {
 StartReport AskCursorPosition(const Tty& tty, SignalWatch& signals, TerminalGuard& guard,
                               KeyInput& input);
 
+// Sends the reset and then a position request, and waits for the answer, which says the
+// terminal has read everything before it; false when none came in time. Keys typed
+// meanwhile are dropped: the PC they were typed at has ended.
+bool ConfirmReset(const Tty& tty, SignalWatch& signals, TerminalGuard& guard, KeyInput& input);
+
 }  // namespace host::terminal

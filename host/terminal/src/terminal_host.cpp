@@ -16,6 +16,7 @@ constexpr auto kFrameInterval = std::chrono::microseconds(16'667);
 constexpr auto kLookInterval = std::chrono::milliseconds(2);
 constexpr auto kBellInterval = std::chrono::milliseconds(250);
 constexpr uint8_t kCtrlC = 0x03;
+constexpr auto kSecondBreakWithin = std::chrono::seconds(1);
 
 std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a,
                                           std::optional<Clock::time_point> b) {
@@ -33,7 +34,8 @@ TerminalHost::TerminalHost(TerminalParts parts, Painter painter, uint32_t bitsPe
       pacer_(bitsPerSecond),
       breakPending_(breakPending),
       size_(size),
-      narrowest_(size.columns) {
+      fewestColumns_(size.columns),
+      fewestRows_(size.rows) {
   pacer_.Restart(0, Clock::now());
 }
 
@@ -99,6 +101,7 @@ void TerminalHost::Flush() {
 // As after a DOS program, whatever comes next starts on a fresh row, in the terminal's own
 // colours; the painter has just put the cursor on the PC's.
 void TerminalHost::Leave(Machine& machine) {
+  painter_.GiveBackBlankRows(machine.Video(), out_);
   out_ += "\x1b[0m";
   if (machine.Video().CursorColumn() != 0) out_ += "\r\n";
   Flush();
@@ -132,10 +135,14 @@ void TerminalHost::DeliverKey(Machine& machine, pc::bios::Key key) {
 }
 
 // A Ctrl-C (a key) or a Ctrl-Break (none) goes to the PC as DOS has it, unless an earlier
-// one still waits there: DOS may never look (it checks only the head of the ring, and the
-// console only at its next write), so the host gives the user the way out itself.
+// one still waits there or came less than a second ago: DOS may never look (it checks only
+// the head of the ring, and the console only at its next write), and at a pause the first
+// one is only a key, so the host gives the user the way out itself.
 void TerminalHost::UserBreak(Machine& machine, std::optional<pc::bios::Key> ctrlC) {
-  if (droppedCtrlC_ || machine.BreakWaiting()) throw pc::machine::EndedByHost{};
+  auto now = Clock::now();
+  bool second = lastBreak_ && now - *lastBreak_ < kSecondBreakWithin;
+  lastBreak_ = now;
+  if (second || droppedCtrlC_ || machine.BreakWaiting()) throw pc::machine::EndedByHost{};
   if (!ctrlC) {
     machine.Keyboard().PressBreak();
   } else if (!machine.Keyboard().Push(*ctrlC)) {
@@ -152,9 +159,7 @@ void TerminalHost::Answer(Machine& machine, const SignalsSeen& seen) {
     Continue(machine);
   }
   if (seen.resized) {
-    size_ = parts_.tty.Size().value_or(size_);
-    painter_.Resize(size_);
-    narrowest_ = std::min(narrowest_, size_.columns);
+    TakeSize();
     Frame(machine);
   }
   for (int i = 0; i < seen.breaks; ++i) UserBreak(machine, std::nullopt);
@@ -175,10 +180,16 @@ void TerminalHost::StopAndContinue(Machine& machine) {
 // and paced output goes on from here rather than making up for the stop.
 void TerminalHost::Continue(Machine& machine) {
   parts_.guard.Resume();
-  size_ = parts_.tty.Size().value_or(size_);
-  painter_.Resize(size_);
+  TakeSize();
   pacer_.Restart(machine.OutputBytes(), Clock::now());
   Frame(machine);
+}
+
+void TerminalHost::TakeSize() {
+  size_ = parts_.tty.Size().value_or(size_);
+  painter_.Resize(size_);
+  fewestColumns_ = std::min(fewestColumns_, size_.columns);
+  fewestRows_ = std::min(fewestRows_, size_.rows);
 }
 
 // A terminal that is still there first gets the last frame, so the shell's prompt follows

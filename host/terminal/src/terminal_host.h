@@ -23,8 +23,9 @@ struct TerminalParts {
 
 // The machine's host on a real terminal: paints at key waits and at the frame rate while
 // output streams, turns what the terminal sends into keys in the type-ahead ring, answers
-// signals, paces output and rings the bell. A second Ctrl-C or Ctrl-Break while an earlier
-// one still waits for the program ends the run (pc::machine::EndedByHost).
+// signals, paces output and rings the bell. A second Ctrl-C or Ctrl-Break within a second
+// of the first, or while the first still waits for the program, ends the run
+// (pc::machine::EndedByHost).
 class TerminalHost : public pc::machine::Host {
  public:
   TerminalHost(TerminalParts parts, Painter painter, uint32_t bitsPerSecond, bool breakPending,
@@ -40,8 +41,9 @@ class TerminalHost : public pc::machine::Host {
   // The last frame once the program has ended, and the cursor put where the shell's prompt
   // belongs.
   void Finish(pc::machine::Machine& machine);
-  // The fewest terminal columns of the run, for the notice after it.
-  int NarrowestColumns() const { return narrowest_; }
+  // The fewest terminal columns and rows of the run, for the notices after it.
+  int FewestColumns() const { return fewestColumns_; }
+  int FewestRows() const { return fewestRows_; }
 
  private:
   void Frame(pc::machine::Machine& machine);
@@ -54,6 +56,7 @@ class TerminalHost : public pc::machine::Host {
   void Answer(pc::machine::Machine& machine, const SignalsSeen& seen);
   void StopAndContinue(pc::machine::Machine& machine);
   void Continue(pc::machine::Machine& machine);
+  void TakeSize();
   void Pace(pc::machine::Machine& machine);
   [[noreturn]] void EndBySignal(pc::machine::Machine* machine, int signalNumber);
 
@@ -63,8 +66,10 @@ class TerminalHost : public pc::machine::Host {
   bool breakPending_;
   // A Ctrl-C the full ring dropped still counts as one the program has not acted on.
   bool droppedCtrlC_ = false;
+  std::optional<Clock::time_point> lastBreak_;
   TerminalSize size_;
-  int narrowest_;
+  int fewestColumns_;
+  int fewestRows_;
   std::string out_;
   Clock::time_point lastFrame_{};
   Clock::time_point lastLook_{};

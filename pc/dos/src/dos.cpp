@@ -26,8 +26,8 @@ Dos::Dos(bios::Memory& memory, bios::Video& video, bios::Keyboard& keyboard,
       console_(video, driver),
       openCue_(setup_.faults.openAt),
       readCue_(setup_.faults.readAt) {
-  keyboard_.SetArrivalHook([this] { AttendNextRequest(); });
-  ScheduleAttention(0);
+  keyboard_.SetArrivalHook([this] { clock_.AttendNext(); });
+  clock_.Schedule(!keyboard_.Empty());
 }
 
 Dos::~Dos() {
@@ -196,26 +196,7 @@ void Dos::FlushStandardOutput() {
 
 void Dos::SetOutputWatch(uint64_t at, std::function<uint64_t(uint64_t)> watch) {
   outputWatch_ = std::move(watch);
-  SetWatchAt(at);
-}
-
-void Dos::SetWatchAt(uint64_t at) {
-  watchAt_ = at == 0 ? UINT64_MAX : at;
-  ScheduleAttention(OutputRequests());
-}
-
-// A watch asked for a count already past never runs again.
-void Dos::ScheduleAttention(uint64_t now) {
-  uint64_t at = watchAt_ > now ? watchAt_ : UINT64_MAX;
-  if (!keyboard_.Empty()) at = std::min(at, now + 1);
-  attentionAt_ = at;
-  untilAttention_ = at - now;
-}
-
-void Dos::AttendNextRequest() {
-  uint64_t now = OutputRequests();
-  attentionAt_ = now + 1;
-  untilAttention_ = 1;
+  clock_.SetWatchAt(at, !keyboard_.Empty());
 }
 
 }  // namespace pc::dos

@@ -48,14 +48,15 @@ void Dos::CallHandler(Registers& regs) {
 void Dos::DisplayOutputAttended(Registers& regs) {
   // The request was counted on the way in; it counts after the Ctrl-C check, so a break
   // that ends the program ends it uncounted, and requests of a handler count first.
-  ++untilAttention_;
+  clock_.Uncount();
   if (!keyboard_.Empty()) CheckCtrlC();
-  --untilAttention_;
-  uint64_t now = OutputRequests();
-  if (now == watchAt_) {
-    SetWatchAt(outputWatch_(now));
+  clock_.Recount();
+  if (clock_.WatchDue()) {
+    // The watch may type a key, which the schedule must see.
+    const uint64_t next = outputWatch_(clock_.Requests());
+    clock_.SetWatchAt(next, !keyboard_.Empty());
   } else {
-    ScheduleAttention(now);
+    clock_.Schedule(!keyboard_.Empty());
   }
   PutDisplayByte(LowByteOf(regs.dx));
 }

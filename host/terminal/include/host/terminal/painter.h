@@ -64,6 +64,10 @@ class Painter : public pc::bios::VideoWatcher {
   // repaints all.
   void Resize(TerminalSize size);
   void Bell(std::string& out) const { out += style_.bell; }
+  // At the end: the PC's cells that are blanks on black from the cursor on, in rows that
+  // hold nothing else from there, are erased in the terminal's default colours; the cursor
+  // is put back on the PC's.
+  void GiveBackBlankRows(const pc::bios::Video& video, std::string& out);
 
  private:
   struct Shown {
@@ -91,6 +95,9 @@ class Painter : public pc::bios::VideoWatcher {
   };
 
   bool IsPcCell(const pc::bios::Video& video, int row, int column) const;
+  bool BlankOnBlack(pc::bios::Cell cell) const;
+  bool BlankOnBlackFrom(const pc::bios::Video& video, int row, int from) const;
+  void EraseToDefault(const pc::bios::Video& video, int row, int from, std::string& out);
   void MarkPcCells(const pc::bios::Video& video, int row, std::span<uint8_t> paint) const;
   RowCells VideoRow(const pc::bios::Video& video, int row);
   RowCells LeftRow(size_t index);

@@ -17,6 +17,7 @@
 #include "pc/dos/errors.h"
 #include "pc/dos/host_file.h"
 #include "pc/dos/interrupts.h"
+#include "pc/dos/output_clock.h"
 #include "pc/dos/registers.h"
 
 namespace pc::dos {
@@ -103,7 +104,7 @@ class Dos {
   // The watch runs when the count of display-output requests reaches `at`; it returns the
   // count at which it wants to run next.
   void SetOutputWatch(uint64_t at, std::function<uint64_t(uint64_t)> watch);
-  uint64_t OutputRequests() const { return attentionAt_ - untilAttention_; }
+  uint64_t OutputRequests() const { return clock_.Requests(); }
   uint8_t Column() const { return column_; }
   // Hands redirected output to the host now; the machine does so before every key wait.
   void FlushStandardOutput();
@@ -164,13 +165,6 @@ class Dos {
 
   void CheckCtrlC();
   [[gnu::noinline]] void DisplayOutputAttended(Registers& regs);
-  // Sets the count of display-output requests at which the watch runs next; 0 is never.
-  void SetWatchAt(uint64_t at);
-  // The next request that must look beyond its byte: the watch's, or the very next one
-  // while a key waits in the ring; `now` is the count of requests so far.
-  void ScheduleAttention(uint64_t now);
-  // A key entered the ring: the next request looks for Ctrl-C.
-  void AttendNextRequest();
   [[gnu::always_inline]] inline void PutDisplayByte(uint8_t byte);
   // A CR or a TAB, the bytes of display output that do more than step the column counter.
   void PutMarkedDisplayByte(uint8_t byte);
@@ -204,13 +198,7 @@ class Dos {
   std::string parkedName_;
   std::function<void()> readWaitHook_;
   std::function<uint64_t(uint64_t)> outputWatch_;
-  // The watch is due at request watchAt_ (the last count there is, when none is set). The
-  // request at attentionAt_ takes the attended path, and untilAttention_ requests remain
-  // until then: one count down per request is the test for the watch and for a key in the
-  // ring, and the request count, at once.
-  uint64_t watchAt_ = UINT64_MAX;
-  uint64_t attentionAt_ = UINT64_MAX;
-  uint64_t untilAttention_ = UINT64_MAX;
+  OutputClock clock_;
   ConsoleSink console_;
   FaultCue openCue_;
   FaultCue readCue_;
@@ -246,7 +234,7 @@ inline void Dos::Dispatch(Registers& regs) {
 // A request with a key in the ring or a watch due takes the out-of-line path; every other
 // one only puts its byte, which is its last act, so it needs no frame of its own.
 inline void Dos::DisplayOutput(Registers& regs) {
-  if (--untilAttention_ == 0) [[unlikely]] {
+  if (clock_.Tick()) [[unlikely]] {
     DisplayOutputAttended(regs);
     return;
   }

@@ -6,10 +6,9 @@
 #include <iostream>
 #include <string_view>
 
-#include "host/files/run_report.h"
-#include "host/terminal/capabilities.h"
 #include "host/terminal/glyphs.h"
-#include "host/terminal/terminal.h"
+#include "run_notices.h"
+#include "session_parts.h"
 #include "start.h"
 #include "terminal_host.h"
 
@@ -19,8 +18,7 @@ namespace {
 
 constexpr int kColumns = 80;
 constexpr TerminalSize kUnknownSize{25, kColumns};
-// As a user break of the program's own ends it.
-constexpr int kEndedFromKeyboardStatus = 255;
+constexpr int kFrontEndFailedStatus = 2;
 
 std::string_view Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -34,10 +32,9 @@ std::string_view Locale() {
   return "";
 }
 
-PaintStyle StyleFor(const Capabilities& capabilities, bool brightBackgrounds) {
+PaintStyle StyleFor(const Capabilities& capabilities) {
   PaintStyle style;
   style.depth = DepthOf(Environment("COLORTERM"), capabilities.colours);
-  style.brightBackgrounds = brightBackgrounds;
   style.utf8 = IsUtf8Locale(Locale());
   style.eraseCharacters = capabilities.eraseCharacters;
   style.columnAddress = capabilities.columnAddress;
@@ -84,74 +81,91 @@ std::optional<CursorPosition> TerminalCursor(const StartReport& start, TerminalS
                         std::clamp(start.cursor->column, 0, size.columns - 1)};
 }
 
-// Notices wait until the terminal is the shell's again, so that no frame paints over them.
-// A terminal that was narrow only for a while is said to have been, so that the notice is
-// not taken for the terminal as it is at the end.
-int StatusAfter(const TerminalOptions& options, const pc::machine::Outcome& outcome,
-                int narrowestColumns, int finalColumns) {
-  const std::string& name = options.programName;
-  if (narrowestColumns < kColumns) {
-    std::cerr << name << ": " << (finalColumns >= kColumns ? "for part of the run, " : "")
-              << "only " << narrowestColumns << " of the " << kColumns << " columns fit\n";
-  }
-  if (outcome.endedByHost) {
-    std::cerr << name << ": the run was ended from the keyboard (a second break came before "
-              << "the program took the first)\n";
-    return kEndedFromKeyboardStatus;
-  }
-  if (auto status = host::files::ReportHostFailures(name, outcome, std::cerr)) return *status;
-  return outcome.exitCode.value_or(2);
-}
-
-int Run(const Tty& tty, const TerminalOptions& options, pc::machine::MachineConfig config,
-        const pc::machine::Program& program) {
-  std::string_view term = Environment("TERM");
-  std::optional<Capabilities> capabilities = CapabilitiesOf(std::string(term), tty.OutputFd());
-  if (auto reason = Unusable(term, capabilities)) {
-    std::cerr << options.programName << ": " << *reason << '\n';
-    return 2;
-  }
-  SignalWatch signals;
-  TerminalGuard guard(tty.InputFd(), tty.OutputFd());
-  PaintStyle style = StyleFor(*capabilities, options.brightBackgrounds);
-  KeyInput input(style.utf8);
-  StartReport start =
-      capabilities->cursorReport ? AskCursorPosition(tty, signals, guard, input) : StartReport{};
-  TerminalSize size = tty.Size().value_or(kUnknownSize);
+TerminalRun RunOnce(TerminalSession::Parts& parts, const TerminalOptions& options,
+                    pc::machine::MachineConfig config, const pc::machine::Program& program) {
+  parts.guard.TakeRaw();
+  StartReport start = parts.cursorReport
+                          ? AskCursorPosition(parts.tty, parts.signals, parts.guard, parts.input)
+                          : StartReport{};
+  TerminalSize size = parts.tty.Size().value_or(kUnknownSize);
   std::optional<CursorPosition> cursor = TerminalCursor(start, size);
   if (cursor) start.cursor = CursorReport{cursor->row, cursor->column};
   FitToTerminal(options, size, start, config);
-  if (!tty.IsStandardOutput()) {
+  if (!parts.tty.IsStandardOutput()) {
     config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor, STDOUT_FILENO};
   }
-
-  Painter painter(style, config.rows, size, cursor);
-  TerminalHost host({tty, signals, guard, input}, std::move(painter), options.bitsPerSecond,
-                    start.breakPending, size);
+  int pcRows = config.rows;
+  PaintStyle style = parts.style;
+  style.brightBackgrounds = options.brightBackgrounds;
+  Painter painter(style, pcRows, size, cursor);
+  TerminalHost host({parts.tty, parts.signals, parts.guard, parts.input}, std::move(painter),
+                    options.bitsPerSecond, start.breakPending, size);
   pc::machine::Machine machine(std::move(config));
   host.Attach(machine);
-  pc::machine::Outcome outcome = machine.Run(program, &host);
+  TerminalRun run;
+  run.outcome = machine.Run(program, &host);
   host.Finish(machine);
-  guard.Restore();
-  return StatusAfter(options, outcome, host.NarrowestColumns(),
-                     tty.Size().value_or(kUnknownSize).columns);
+  bool confirmed = start.cursor && ConfirmReset(parts.tty, parts.signals, parts.guard, parts.input);
+  parts.guard.Suspend(confirmed);
+  TerminalSize final = parts.tty.Size().value_or(kUnknownSize);
+  RunFit fit{kColumns, pcRows, host.FewestColumns(), host.FewestRows(), final.columns, final.rows};
+  run.status = StatusAfter(parts.programName, run.outcome, fit);
+  return run;
 }
 
 }  // namespace
 
-int RunOnTerminal(const TerminalOptions& options, pc::machine::MachineConfig config,
-                  const pc::machine::Program& program) {
+TerminalSession::Parts::Parts(Tty terminal, std::string name, const Capabilities& capabilities,
+                              PaintStyle paintStyle)
+    : programName(std::move(name)),
+      tty(std::move(terminal)),
+      cursorReport(capabilities.cursorReport),
+      style(std::move(paintStyle)),
+      guard(tty.InputFd(), tty.OutputFd()),
+      input(style.utf8) {}
+
+TerminalSession::TerminalSession(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+
+TerminalSession::~TerminalSession() = default;
+
+std::unique_ptr<TerminalSession> TerminalSession::Open(const std::string& programName) {
   std::optional<Tty> tty = Tty::Open();
   if (!tty) {
-    std::cerr << options.programName << ": no terminal\n";
-    return 2;
+    std::cerr << programName << ": no terminal\n";
+    return nullptr;
+  }
+  std::string_view term = Environment("TERM");
+  std::optional<Capabilities> capabilities = CapabilitiesOf(std::string(term), tty->OutputFd());
+  if (auto reason = Unusable(term, capabilities)) {
+    std::cerr << programName << ": " << *reason << '\n';
+    return nullptr;
   }
   try {
-    return Run(*tty, options, std::move(config), program);
+    auto parts = std::make_unique<Parts>(std::move(*tty), programName, *capabilities,
+                                         StyleFor(*capabilities));
+    return std::unique_ptr<TerminalSession>(new TerminalSession(std::move(parts)));
   } catch (const std::exception& error) {
-    std::cerr << options.programName << ": " << error.what() << '\n';
-    return 2;
+    std::cerr << programName << ": " << error.what() << '\n';
+    return nullptr;
   }
+}
+
+TerminalRun TerminalSession::Run(const TerminalOptions& options, pc::machine::MachineConfig config,
+                                 const pc::machine::Program& program) {
+  try {
+    return RunOnce(*parts_, options, std::move(config), program);
+  } catch (const std::exception& error) {
+    parts_->guard.Suspend();
+    std::cerr << parts_->programName << ": " << error.what() << '\n';
+    return TerminalRun{kFrontEndFailedStatus, {}};
+  }
+}
+
+int RunOnTerminal(const TerminalOptions& options, pc::machine::MachineConfig config,
+                  const pc::machine::Program& program) {
+  auto session = TerminalSession::Open(options.programName);
+  if (!session) return kFrontEndFailedStatus;
+  return session->Run(options, std::move(config), program).status;
 }
 
 }  // namespace host::terminal

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "pc/machine/machine.h"
+
+namespace host::terminal {
+
+// The smallest the terminal was during a run, and its size at the end, against the PC's.
+struct RunFit {
+  int pcColumns = 80;
+  int pcRows = 25;
+  int fewestColumns = 80;
+  int fewestRows = 25;
+  int finalColumns = 80;
+  int finalRows = 25;
+};
+
+// Writes the notices of a run on standard error, once the terminal is the shell's again,
+// so that no frame paints over them, and returns the run's status: 255 ended from the
+// keyboard, 74 after a host read error or a failed write of redirected standard output,
+// else the program's exit code.
+int StatusAfter(const std::string& programName, const pc::machine::Outcome& outcome,
+                const RunFit& fit);
+
+}  // namespace host::terminal

@@ -1,0 +1,85 @@
+// The page's module against vuepage-pc: the screen the module reaches at each key wait,
+// replayed as the page replays it (from the start, with the keys given so far), is
+// vuepage-pc's --snapshot cells of the same run. Usage: node module_test.mjs PAGE_FOLDER
+import { checker, corpusFiles, loadModule, nativeScreens, putFile } from "./run_support.mjs";
+
+const page = process.argv[2];
+const module = await loadModule(page);
+const check = checker("module test");
+const mostPages = 200;
+
+// The page's way: one replay per key, each stopping at the next key wait or the end.
+function pageScreens(name, words, key) {
+  const screens = [];
+  for (let keys = []; keys.length < mostPages; keys.push(key)) {
+    const report = module.run({ words: [...words, "--", name], keys, typed: [], stopAfter: null });
+    if (report.state === "failed") throw new Error(`${name}: ${report.error}`);
+    screens.push(module.cellsAt(-1));
+    if (report.state !== "waiting") break;
+  }
+  return screens;
+}
+
+function compareRun(file, words, key, what) {
+  const name = putFile(module, file);
+  const screens = pageScreens(name, words, key);
+  const native = nativeScreens(file, words, Array(screens.length - 1).fill(key));
+  check.equal(screens.length, native.length, `${what}: screens`);
+  screens.forEach((screen, i) => check.equal(screen, native[i], `${what}: screen ${i + 1}`));
+  // One run with every key keeps each key wait's screen as it passes.
+  module.run({ words: [...words, "--", name], keys: Array(screens.length).fill(key), typed: [] });
+  for (let i = 0; i + 1 < screens.length; ++i) {
+    check.equal(module.cellsAt(i), native[i], `${what}: key wait ${i + 1} in one run`);
+  }
+}
+
+// The PC's settings the page offers, each on every file.
+const settings = [
+  { words: [], key: "SPACE" },
+  { words: ["--rows", "50"], key: "SPACE" },
+  { words: ["--mode", "01"], key: "ENTER" },
+  { words: ["--lf-as-crlf", "--sauce"], key: "SPACE" },
+];
+const corpus = corpusFiles();
+for (const file of corpus) {
+  for (const { words, key } of settings) compareRun(file, words, key, `${file} ${words.join(" ")}`);
+  compareRun(file, [], "ESC", `${file} ESC`);
+}
+
+// A key typed while output streams reaches the PC at its byte, as --ctrl-c-after and
+// --break-after give it.
+for (const file of corpus.slice(0, 6)) {
+  const name = putFile(module, file);
+  for (const [key, option] of [["CTRL-C", "--ctrl-c-after"], ["BREAK", "--break-after"]]) {
+    for (const after of [1, 700, 2500]) {
+      module.run({ words: ["--", name], keys: [], typed: [{ after, key }] });
+      const native = nativeScreens(file, [option, String(after)], []);
+      check.equal(module.cellsAt(-1), native[native.length - 1], `${file} ${key} after ${after}`);
+    }
+  }
+}
+
+// Output paced by a line's speed stops at a byte and goes on from there to the same screen.
+for (const file of corpus.slice(0, 3)) {
+  const name = putFile(module, file);
+  const whole = module.run({ words: ["--", name], keys: [], typed: [] });
+  const end = module.cellsAt(-1);
+  for (const stopAfter of [1, 100, 1000]) {
+    const stopped = module.run({ words: ["--", name], keys: [], typed: [], stopAfter });
+    check.equal(stopped.outputBytes, Math.min(stopAfter, whole.outputBytes), `${file} stop`);
+  }
+  module.run({ words: ["--", name], keys: [], typed: [], stopAfter: whole.outputBytes + 1 });
+  check.equal(module.cellsAt(-1), end, `${file}: a stop past the wait`);
+}
+
+// Settings and keys that cannot be taken fail the run with vuepage-pc's own message.
+for (const [request, message] of [
+  [{ words: ["--rows", "0", "--", "X"], keys: [] }, "--rows"],
+  [{ words: ["--", "X"], keys: ["NOKEY"] }, "NOKEY"],
+  [{ words: ["--break-after", "0", "--", "X"], keys: [] }, "--break-after"],
+]) {
+  const report = module.run({ typed: [], ...request });
+  check.equal(report.state, "failed", `refused: ${message}`);
+  check.equal(report.error.includes(message), true, `the message names ${message}`);
+}
+check.finish();
