@@ -1,23 +1,31 @@
 // png-bench [--min-seconds S] CORPUS_FOLDER VUEPAGE_PC_BINARY: what PNG snapshots cost. Every
 // screen of every file (each pause and the end, every pause answered with Space) is drawn in
-// the VGA font and encoded, in process; then, for the files that fit one screen, the whole
-// command against ansilove on the same file, where ansilove is on PATH.
+// the VGA font and encoded, in process: with the encoder's settings, each other setting tried,
+// and libpng's own simplified writer (the encoder before) for the ratio. Then every file's
+// whole piece: its PNG's size against ansilove's picture of the same file, and the whole
+// command against ansilove, where ansilove is on PATH.
 #include <fcntl.h>
+#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/headless/screen_image.h"
+#include "host/headless/snapshot.h"
+#include "host/headless/whole_piece.h"
 #include "host/picture/font.h"
 #include "host/picture/picture.h"
 #include "pc/machine/machine.h"
@@ -65,9 +73,38 @@ struct PictureFigures {
   size_t pngBytes = 0;
 };
 
+// libpng's simplified writer in the VGA palette, as the pictures were written before.
+std::string EncodeWithLibpng(const host::picture::Picture& picture) {
+  std::array<uint8_t, size_t{16} * 3> colourMap{};
+  const auto& palette = host::text::VgaPalette();
+  for (size_t i = 0; i < palette.size(); ++i) {
+    colourMap[i * 3] = palette[i].red;
+    colourMap[i * 3 + 1] = palette[i].green;
+    colourMap[i * 3 + 2] = palette[i].blue;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(palette.size());
+  std::string bytes(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
+  png_alloc_size_t size = bytes.size();
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.pixels.data(), 0,
+                                 colourMap.data())) {
+    png_image_free(&image);
+    throw std::runtime_error("libpng cannot write the picture");
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+using Encoder = std::function<std::string(const host::picture::Picture&)>;
+
 // Draws and encodes every screen, again and again for at least minSeconds.
 PictureFigures MeasurePictures(const std::vector<ScreenImage>& screens,
-                               const host::picture::Font& font, int cellWidth, double minSeconds) {
+                               const host::picture::Font& font, int cellWidth,
+                               const Encoder& encode, double minSeconds) {
   const host::picture::PictureStyle style{false, cellWidth};
   PictureFigures figures;
   int passes = 0;
@@ -80,7 +117,7 @@ PictureFigures MeasurePictures(const std::vector<ScreenImage>& screens,
       const auto picture =
           host::picture::DrawCells(screen.cells, screen.columns, screen.rows, font, style);
       drawing += SecondsSince(drawStart);
-      figures.pngBytes += host::picture::EncodePng(picture).size();
+      figures.pngBytes += encode(picture).size();
     }
     ++passes;
   } while (SecondsSince(start) < minSeconds);
@@ -138,62 +175,194 @@ struct Art {
   std::vector<ScreenImage> screens;
 };
 
-void ReportPictures(const std::vector<Art>& art, const host::picture::Font& font,
-                    double minSeconds) {
-  std::vector<ScreenImage> all;
-  for (const auto& a : art) all.insert(all.end(), a.screens.begin(), a.screens.end());
-  std::printf("PNG screens of %zu files: %zu screens, drawn and encoded in process\n", art.size(),
-              all.size());
-  std::printf("%-12s %12s %12s %10s %12s\n", "cell width", "screens/s", "ms/screen", "drawing",
-              "bytes/screen");
-  for (int cellWidth : {8, 9}) {
-    const auto figures = MeasurePictures(all, font, cellWidth, minSeconds);
-    const double screens = static_cast<double>(all.size());
-    std::printf("%-12d %12.1f %12.3f %9.1f%% %12.0f\n", cellWidth, screens / figures.seconds,
-                figures.seconds / screens * 1e3, figures.drawSeconds / figures.seconds * 100,
-                static_cast<double>(figures.pngBytes) / screens);
+void PrintFigures(const char* name, const PictureFigures& figures, double screens,
+                  double baseSeconds) {
+  std::printf("%-40s %10.1f %9.3f %8.1f%% %12.0f %8.2f\n", name, screens / figures.seconds,
+              figures.seconds / screens * 1e3, figures.drawSeconds / figures.seconds * 100,
+              static_cast<double>(figures.pngBytes) / screens, baseSeconds / figures.seconds);
+}
+
+const char* FilterName(host::picture::PngFilter filter) {
+  return filter == host::picture::PngFilter::Up ? "up" : "none";
+}
+
+const char* StrategyName(host::picture::DeflateStrategy strategy) {
+  switch (strategy) {
+    case host::picture::DeflateStrategy::Filtered:
+      return "filtered";
+    case host::picture::DeflateStrategy::RunLength:
+      return "rle";
+    case host::picture::DeflateStrategy::Default:
+      break;
+  }
+  return "default";
+}
+
+// A way to encode, with its name.
+struct Candidate {
+  std::string name;
+  int cellWidth = 8;
+  Encoder encode;
+};
+
+// Each candidate measured in turn, round after round, keeping each one's fastest pass: the
+// machine's noise then touches every candidate alike, and rarely all of its rounds.
+std::vector<PictureFigures> MeasureInRounds(const std::vector<Candidate>& candidates,
+                                            const std::vector<ScreenImage>& screens,
+                                            const host::picture::Font& font, double minSeconds) {
+  constexpr int kRounds = 5;
+  std::vector<PictureFigures> best(candidates.size());
+  for (int round = 0; round < kRounds; ++round) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      const auto figures = MeasurePictures(screens, font, candidates[i].cellWidth,
+                                           candidates[i].encode, minSeconds / kRounds);
+      if (round == 0 || figures.seconds < best[i].seconds) best[i] = figures;
+    }
+  }
+  return best;
+}
+
+void PrintCandidates(const std::vector<Candidate>& candidates,
+                     const std::vector<PictureFigures>& figures, double screens) {
+  std::printf("%-40s %10s %9s %9s %12s %8s\n", "", "screens/s", "ms/screen", "drawing",
+              "bytes/screen", "ratio");
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    // The ratio is to libpng's writer at the same cell width.
+    size_t base = 0;
+    while (base < candidates.size() && (candidates[base].cellWidth != candidates[i].cellWidth ||
+                                        candidates[base].name.rfind("libpng", 0) != 0)) {
+      ++base;
+    }
+    PrintFigures(candidates[i].name.c_str(), figures[i], screens, figures[base].seconds);
   }
 }
 
+void ReportPictures(const std::vector<Art>& art, const host::picture::Font& font,
+                    double minSeconds) {
+  using host::picture::DeflateStrategy;
+  using host::picture::PngFilter;
+  std::vector<ScreenImage> all;
+  for (const auto& a : art) all.insert(all.end(), a.screens.begin(), a.screens.end());
+  std::printf(
+      "PNG screens of %zu files: %zu screens, drawn and encoded in process, one core;\n"
+      "ratio: libpng's simplified writer's time (the encoder before) / this\n",
+      art.size(), all.size());
+  std::vector<Candidate> candidates;
+  for (int cellWidth : {8, 9}) {
+    const std::string width = ", cell width " + std::to_string(cellWidth);
+    candidates.push_back({"libpng simplified writer" + width, cellWidth, EncodeWithLibpng});
+    candidates.push_back({"vuepage's encoder" + width, cellWidth,
+                          [](const auto& picture) { return EncodePng(picture); }});
+  }
+  for (PngFilter filter : {PngFilter::None, PngFilter::Up}) {
+    for (int level : {1, 2, 3, 4, 6, 9}) {
+      for (DeflateStrategy strategy :
+           {DeflateStrategy::Default, DeflateStrategy::Filtered, DeflateStrategy::RunLength}) {
+        const host::picture::PngSettings settings{level, strategy, filter};
+        char name[64];
+        std::snprintf(name, sizeof name, "  filter %s, level %d, %s", FilterName(filter), level,
+                      StrategyName(strategy));
+        candidates.push_back(
+            {name, 8, [settings](const auto& picture) { return EncodePng(picture, settings); }});
+      }
+    }
+  }
+  const auto figures = MeasureInRounds(candidates, all, font, minSeconds);
+  PrintCandidates(candidates, figures, static_cast<double>(all.size()));
+}
+
+size_t FileBytes(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  return ec ? 0 : static_cast<size_t>(size);
+}
+
+// A PNG file's width and height as "WxH", from its header.
+std::string PngShape(const fs::path& file) {
+  std::FILE* stream = std::fopen(file.c_str(), "rb");
+  if (stream == nullptr) return "-";
+  unsigned char header[24] = {};
+  const size_t got = std::fread(header, 1, sizeof header, stream);
+  std::fclose(stream);
+  if (got != sizeof header) return "-";
+  auto word = [&](int at) {
+    return static_cast<unsigned>(header[at]) << 24 | static_cast<unsigned>(header[at + 1]) << 16 |
+           static_cast<unsigned>(header[at + 2]) << 8 | static_cast<unsigned>(header[at + 3]);
+  };
+  return std::to_string(word(16)) + "x" + std::to_string(word(20));
+}
+
+// Whole pieces drawn and encoded in process, one after another on one core.
+void ReportWholePieces(const std::vector<Art>& art, const host::picture::Font& font,
+                       double minSeconds) {
+  host::headless::SnapshotStyle style;
+  style.font = &font;
+  int pieces = 0;
+  size_t bytes = 0;
+  const auto start = Clock::now();
+  do {
+    for (const auto& a : art) {
+      const auto piece = host::headless::DrawWholePiece(a.file, {});
+      bytes += host::headless::PngSnapshot(piece.screen, style).size();
+      ++pieces;
+    }
+  } while (SecondsSince(start) < minSeconds);
+  const double seconds = SecondsSince(start);
+  std::printf(
+      "\nwhole pieces in process, one core: %.1f pieces/s, %.3f ms a piece, %.0f bytes "
+      "a piece\n",
+      pieces / seconds, seconds / pieces * 1e3, static_cast<double>(bytes) / pieces);
+}
+
+// Each file's whole piece, by the command with the file's SAUCE settings, against ansilove's
+// picture of the same file: the PNG's bytes and the time of one whole command.
 void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binary,
                            double minSeconds) {
   const bool ansilove = OnPath("ansilove");
   const fs::path out = fs::temp_directory_path() / ("png-bench-" + std::to_string(getpid()));
   fs::create_directories(out);
-  std::printf("\none-page files, one whole command per file (start-up included), ms per run\n");
-  std::printf("%-36s %10s %10s %8s\n", "file", "vuepage-pc", "ansilove", "ratio");
+  std::printf("\nwhole pieces, one command per file (start-up included)\n");
+  std::printf("%-32s %9s %9s %9s %9s %6s %7s %8s %6s\n", "file", "pixels", "ansilove", "bytes",
+              "ansilove", "ratio", "ms", "ansilove", "ratio");
   double ours = 0;
   double theirs = 0;
+  size_t ourBytes = 0;
+  size_t theirBytes = 0;
   for (const auto& a : art) {
-    if (a.screens.size() != 1) continue;
-    const auto mine = TimeCommand(
-        {binary, "--line-ends", "dos", "--snapshot", "png", "--out", out.string(), "--keys", "",
-         "--files", a.file.parent_path().string(), "--", a.file.filename().string()},
-        minSeconds);
+    const auto mine =
+        TimeCommand({binary, "--snapshot", "png", "--whole", "--sauce", "--out", out.string(),
+                     "--files", a.file.parent_path().string(), "--", a.file.filename().string()},
+                    minSeconds);
+    const size_t myBytes = FileBytes(out / "whole.png");
     std::optional<double> peer;
     if (ansilove) {
       peer = TimeCommand({"ansilove", "-o", (out / "ansilove.png").string(), a.file.string()},
                          minSeconds);
     }
-    std::printf("%-36.36s", a.file.filename().c_str());
-    if (mine) {
-      std::printf(" %10.2f", *mine * 1e3);
-    } else {
-      std::printf(" %10s", "failed");
+    const size_t peerBytes = peer ? FileBytes(out / "ansilove.png") : 0;
+    std::printf("%-32.32s %9s %9s", a.file.filename().c_str(), PngShape(out / "whole.png").c_str(),
+                peer ? PngShape(out / "ansilove.png").c_str() : "-");
+    if (!mine || !peer || peerBytes == 0) {
+      std::printf(" %9zu %9s %6s %7s %8s %6s\n", myBytes, ansilove ? "failed" : "-", "-",
+                  mine ? "-" : "failed", "-", "-");
+      continue;
     }
-    if (peer && mine) {
-      std::printf(" %10.2f %8.2f\n", *peer * 1e3, *peer / *mine);
-      ours += *mine;
-      theirs += *peer;
-    } else {
-      std::printf(" %10s %8s\n", ansilove ? "failed" : "-", "-");
-    }
+    std::printf(" %9zu %9zu %6.2f %7.2f %8.2f %6.2f\n", myBytes, peerBytes,
+                static_cast<double>(myBytes) / static_cast<double>(peerBytes), *mine * 1e3,
+                *peer * 1e3, *peer / *mine);
+    ours += *mine;
+    theirs += *peer;
+    ourBytes += myBytes;
+    theirBytes += peerBytes;
   }
   if (!ansilove) {
     std::printf("ansilove is not on PATH: no comparison (Debian's ansilove package has it)\n");
   } else if (ours > 0) {
-    std::printf("total: vuepage-pc %.1f ms, ansilove %.1f ms; ansilove's time / ours = %.2f\n",
-                ours * 1e3, theirs * 1e3, theirs / ours);
+    std::printf(
+        "total: %zu bytes against ansilove's %zu (ours / theirs = %.2f); "
+        "vuepage-pc %.1f ms, ansilove %.1f ms (theirs / ours = %.2f)\n",
+        ourBytes, theirBytes, static_cast<double>(ourBytes) / static_cast<double>(theirBytes),
+        ours * 1e3, theirs * 1e3, theirs / ours);
   }
   std::error_code ignored;
   fs::remove_all(out, ignored);
@@ -225,6 +394,7 @@ int main(int argc, char** argv) {
     for (const auto& file : files) art.push_back({file, ScreensOf(file)});
     const auto font = host::picture::LoadFont(std::nullopt);
     ReportPictures(art, font, minSeconds);
+    ReportWholePieces(art, font, minSeconds);
     ReportAgainstAnsilove(art, arguments[1], minSeconds);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "png-bench: %s\n", error.what());

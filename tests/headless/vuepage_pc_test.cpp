@@ -143,9 +143,10 @@ TEST(VuepagePc, SauceSetsUpThePcUnlessTheOptionsSayOtherwise) {
   const struct {
     std::vector<std::string> options;
     Size size;
-  } cases[] = {{{"--sauce"}, Size(360, 400)},
+    // The 40-column mode's cells are twice as wide, so its screens are as wide as mode 3's.
+  } cases[] = {{{"--sauce"}, Size(720, 400)},
                {{}, Size(640, 400)},
-               {{"--sauce", "--cell-width", "8"}, Size(320, 400)},
+               {{"--sauce", "--cell-width", "8"}, Size(640, 400)},
                {{"--sauce", "--mode", "3"}, Size(720, 400)}};
   for (const auto& c : cases) {
     std::vector<std::string> arguments = c.options;

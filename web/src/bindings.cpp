@@ -8,11 +8,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "host/headless/key_names.h"
 #include "host/headless/snapshot.h"
 #include "host/picture/font.h"
 #include "host/sauce/describe.h"
 #include "host/sauce/sauce.h"
+#include "host/script/key_names.h"
 #include "screen_picture.h"
 #include "session.h"
 
@@ -25,14 +25,14 @@ constexpr const char* kVgaRom = "/vgabios.bin";
 constexpr int kFontHeight = 16;
 
 const host::picture::Font& VgaFont() {
-  static const host::picture::Font font = [] {
+  static const host::picture::Font kFont = [] {
     std::ifstream file(kVgaRom, std::ios::binary);
     const std::vector<uint8_t> image{std::istreambuf_iterator<char>(file), {}};
     auto found = host::picture::FindRomFont(image, kFontHeight);
     if (!found) throw std::runtime_error("the module's VGA BIOS image holds no font");
     return *found;
   }();
-  return font;
+  return kFont;
 }
 
 // The last run's report: what the page draws and asks about.
@@ -42,7 +42,7 @@ web::RunReport& Current() {
 }
 
 pc::machine::ScriptKey KeyNamed(const std::string& name) {
-  auto parsed = host::headless::ParseKeyName(name);
+  auto parsed = host::script::ParseKeyName(name);
   if (!parsed) throw std::invalid_argument(parsed.error);
   return *parsed.value;
 }

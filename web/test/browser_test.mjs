@@ -140,6 +140,23 @@ try {
     await compareScreens(tab, corpus[0], "scale=1", [], "Escape", "Escape at the first pause");
   }
 
+  // Output paced by a line's speed: stopped on the way, then the same first page, which a
+  // click at the prompt answers as Space does.
+  if (corpus.length) {
+    const name = encodeURIComponent(path.basename(corpus[0]));
+    await tab.goto(`${origin}/vuepage.html?file=/art/${name}&blink=off&scale=1&bps=57600`);
+    await tab.waitForFunction(() => document.body.dataset.state);
+    check.equal(await tab.evaluate(() => document.body.dataset.state), "stopped", "paced: on the way");
+    await settled(tab, 0);
+    const pictures = nativePictures(corpus[0], [], ["SPACE"]);
+    check.equal(firstDifference(await canvasShot(tab), pictures[0], 1), null, "paced: screen 1");
+    await tab.click("#screen");
+    await tab.waitForFunction(() => document.body.dataset.state !== "waiting" ||
+      document.body.dataset.keyWaits !== "1");
+    check.equal(await tab.evaluate(() => document.body.dataset.keyWaits !== "1" ||
+      document.body.dataset.state !== "waiting"), true, "a click answers the pause");
+  }
+
   // The chooser, with a file of 100 KB: its first page, and the time until it is drawn.
   const big = path.join(work, "BIG.ANS");
   fs.writeFileSync(big, Buffer.concat(Array(40).fill(corpus.length ? fs.readFileSync(corpus[1]) : Buffer.from("line\r\n".repeat(400)))).subarray(0, 100 * 1024));

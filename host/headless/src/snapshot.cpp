@@ -148,6 +148,7 @@ host::picture::Picture PictureOf(const ScreenImage& screen, const SnapshotStyle&
   host::picture::PictureStyle pictureStyle;
   pictureStyle.brightBackgrounds = style.brightBackgrounds;
   pictureStyle.cellWidth = style.cellWidth;
+  pictureStyle.doubleWidth = screen.videoMode <= 1;
   return host::picture::DrawCells(screen.cells, screen.columns, screen.rows, *style.font,
                                   pictureStyle);
 }

@@ -44,10 +44,20 @@ void DrawCell(pc::bios::Cell cell, const Font& font, const PictureStyle& style, 
   }
 }
 
-}  // namespace
+// Every pixel twice across.
+void WidenTwice(Picture& picture) {
+  const auto width = static_cast<size_t>(picture.width);
+  std::vector<uint8_t> wide(picture.pixels.size() * 2);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    wide[2 * i] = picture.pixels[i];
+    wide[2 * i + 1] = picture.pixels[i];
+  }
+  picture.pixels = std::move(wide);
+  picture.width = static_cast<int>(width * 2);
+}
 
-Picture DrawCells(std::span<const pc::bios::Cell> cells, int columns, int rows, const Font& font,
-                  const PictureStyle& style) {
+Picture DrawNarrow(std::span<const pc::bios::Cell> cells, int columns, int rows, const Font& font,
+                   const PictureStyle& style) {
   Picture picture;
   const int cellWidth = style.cellWidth == 9 ? 9 : 8;
   picture.width = columns * cellWidth;
@@ -65,6 +75,15 @@ Picture DrawCells(std::span<const pc::bios::Cell> cells, int columns, int rows, 
       DrawCell(cells[index], font, style, origin, stride);
     }
   }
+  return picture;
+}
+
+}  // namespace
+
+Picture DrawCells(std::span<const pc::bios::Cell> cells, int columns, int rows, const Font& font,
+                  const PictureStyle& style) {
+  Picture picture = DrawNarrow(cells, columns, rows, font, style);
+  if (style.doubleWidth) WidenTwice(picture);
   return picture;
 }
 

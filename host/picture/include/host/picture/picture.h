@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/picture/font.h"
+#include "host/text/glyphs.h"
 #include "pc/bios/video.h"
 
 namespace host::picture {
@@ -15,21 +16,37 @@ struct PictureStyle {
   bool brightBackgrounds = false;
   // 8, or 9: the ninth column repeats the eighth for C0h-DFh and is background elsewhere.
   int cellWidth = 8;
+  // Each cell twice as wide, as VGA shows the 40-column modes 00h and 01h.
+  bool doubleWidth = false;
 };
 
-// One pixel per font pixel, each the index of a VGA palette colour, row by row.
+// Pixels row by row, each the index of a colour of the palette.
 struct Picture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
+  // Empty for the 16 VGA colours, which is what DrawCells draws in; a picture that needs
+  // more colours lists up to 256.
+  std::vector<host::text::Rgb> palette;
 };
 
 // Draws `rows` rows of `columns` cells.
 Picture DrawCells(std::span<const pc::bios::Cell> cells, int columns, int rows, const Font& font,
                   const PictureStyle& style);
 
-// The picture as PNG file bytes in the VGA palette; throws std::runtime_error when the encoder
-// fails.
-std::string EncodePng(const Picture& picture);
+// How the encoder packs a picture, chosen from png-bench's figures (docs/benchmark.md).
+enum class PngFilter { None, Up };
+enum class DeflateStrategy { Default, Filtered, RunLength };
+struct PngSettings {
+  int compressionLevel = 2;  // zlib's, 1 (fastest) to 9
+  DeflateStrategy strategy = DeflateStrategy::Default;
+  PngFilter filter = PngFilter::None;
+};
+
+// The picture as PNG file bytes: a paletted image, 4 bits a pixel for up to 16 colours, else
+// 8. An index past the palette is left for the reader to refuse; throws std::runtime_error
+// when the encoder fails and std::invalid_argument for a picture whose size or palette PNG
+// cannot hold. Safe from several threads at once.
+std::string EncodePng(const Picture& picture, const PngSettings& settings = {});
 
 }  // namespace host::picture
