@@ -103,7 +103,7 @@
   }
 
   async function loadChosen(file) {
-    if (file) {
+    if (file && !tooLarge(file.name, file.size)) {
       chosenAt = performance.now();
       fileUrl = null;
       load(file.name, new Uint8Array(await file.arrayBuffer()));
