@@ -79,7 +79,14 @@
     $("sauce").textContent = module.sauceInfo(fileName) || "No SAUCE record.";
   }
 
+  function tooLarge(name, size) {
+    if (size <= VuepageSettings.mostFileBytes) return false;
+    say(`${name} is larger than the page takes (${VuepageSettings.mostFileBytes} bytes).`, true);
+    return true;
+  }
+
   function load(name, bytes) {
+    if (tooLarge(name, bytes.length)) return;
     fileName = VuepageSettings.dosName(name);
     module.FS.writeFile(`${module.filesFolder()}/${fileName}`, bytes);
     $("file-name").textContent = name;
