@@ -152,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GalleryCommand, APackOfBombsEndsAtThePacksBound) {
   // 128 bombs of 5 MiB each inflate to the member's bound of 4 MiB: 512 MiB, the pack's.
   std::vector<std::string> members;
+  members.reserve(131);
   for (int i = 0; i < 130; ++i) members.push_back("b" + std::to_string(i) + ".ans*5");
   members.push_back("LAST.ANS=in/plain.ans");
   MakePack("bombs.zip", members);
