@@ -391,7 +391,9 @@ void Reader::Line(std::string_view text) {
     return;
   }
   if (text.empty() || text.starts_with('#')) return;
-  const auto [word, value] = FirstWord(text);
+  const auto split = FirstWord(text);
+  const std::string_view word = split.first;
+  const std::string_view value = split.second;
   auto keyword = std::find_if(kKeywords.begin(), kKeywords.end(),
                               [&](const Keyword& k) { return k.name == word; });
   if (keyword == kKeywords.end()) throw CaseError{"unknown word '" + std::string(word) + "'"};

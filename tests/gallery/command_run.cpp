@@ -34,6 +34,7 @@ CommandRun RunIn(const std::filesystem::path& folder, std::vector<std::string> a
                                    0644);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   CommandRun run;

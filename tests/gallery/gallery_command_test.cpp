@@ -14,10 +14,10 @@
 namespace {
 
 using vuepage::testing::CommandRun;
+using vuepage::testing::RunCommand;
 using vuepage::testing::RunIn;
 using vuepage::testing::TempFolder;
 
-const std::string kCommand = VUEPAGE_BINARY_DIR "/apps/vuepage-pc";
 const std::string kMakePack = VUEPAGE_SOURCE_DIR "/tests/gallery/make_pack.py";
 // A member whose name would retitle the terminal, and which fails as a zip bomb.
 const std::string kBombName = "bomb\x1b]0;owned\x07.ans";
@@ -64,8 +64,8 @@ class GalleryCommand : public testing::Test {
   }
 
   CommandRun Gallery(std::vector<std::string> inputs) {
-    inputs.insert(inputs.begin(), {kCommand, "--gallery", "out", "--jobs", "3"});
-    return RunIn(folder_.Path(), inputs);
+    inputs.insert(inputs.begin(), {"--gallery", "out", "--jobs", "3"});
+    return RunCommand(folder_, inputs);
   }
 
   std::string Page() const { return TempFolder::Read(folder_.Path() / "out/index.html"); }
@@ -194,9 +194,7 @@ class GalleryUsage : public testing::TestWithParam<UsageCase> {};
 
 TEST_P(GalleryUsage, IsRefused) {
   TempFolder folder;
-  auto arguments = GetParam().arguments;
-  arguments.insert(arguments.begin(), kCommand);
-  const CommandRun run = RunIn(folder.Path(), arguments);
+  const CommandRun run = RunCommand(folder, GetParam().arguments);
   EXPECT_EQ(run.status, 64);
   EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
 }

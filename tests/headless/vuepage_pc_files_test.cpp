@@ -1,13 +1,16 @@
 // vuepage-pc on the files a Linux user has: line ends chosen per file, and any path handed
 // to the program with --file, or the reason it could not be.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_run.h"
@@ -103,6 +106,35 @@ TEST(LineEndsOfAPipe, AreChosenWithoutLosingAByte) {
   EXPECT_EQ(Row(screens[0], 0), "Line 1");
   EXPECT_EQ(Row(screens[1], 7), "Line 30");
   EXPECT_EQ(run.err, NoteFor("standard input"));
+}
+
+// A FIFO is waited on for its writer, and its first chunk decides even when the rest comes
+// later.
+TEST(LineEndsOfAFifo, AreChosenFromTheFirstWrite) {
+  TempFolder folder;
+  const auto fifo = folder.Path() / "art fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string lines = WithoutCr(Lines(1, 30));
+  std::thread writer([&fifo, &lines] {
+    const int end = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    const size_t half = lines.size() / 2;
+    EXPECT_EQ(::write(end, lines.data(), half), static_cast<ssize_t>(half));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(::write(end, lines.data() + half, lines.size() - half),
+              static_cast<ssize_t>(lines.size() - half));
+    ::close(end);
+  });
+  CommandRun run = RunCommand(folder, {"--keys", "SPACE", "--file", "art fifo"});
+  // A command that never opened the FIFO must not leave the writer waiting for ever.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  ::close(reader);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Pauses(run), 1);
+  const auto screens = Screens(run.out);
+  ASSERT_EQ(screens.size(), 2u) << run.out;
+  EXPECT_EQ(Row(screens[1], 7), "Line 30");
+  EXPECT_EQ(run.err, NoteFor("art fifo"));
 }
 
 struct PathCase {

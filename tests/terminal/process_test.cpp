@@ -100,9 +100,9 @@ TEST(WayOutFromTheKeyboardOnce, OneCtrlCIsTheProgramsOwn) {
 
 // Whether the last colour sequence sent is the reset and the cursor was shown after it.
 bool EndsReset(const std::string& output) {
-  static const std::regex colour("\x1b\\[[0-9;]*m");
+  static const std::regex kColour("\x1b\\[[0-9;]*m");
   std::string last;
-  for (std::sregex_iterator it(output.begin(), output.end(), colour), end; it != end; ++it) {
+  for (std::sregex_iterator it(output.begin(), output.end(), kColour), end; it != end; ++it) {
     last = it->str();
   }
   size_t reset = output.rfind(kReset);

@@ -70,6 +70,22 @@ TEST_F(SeveralFiles, AFileThatCannotBeOpenedIsReportedAndTheRestGoOn) {
                                       "third file", "status=66"}));
 }
 
+// A name is shown with its control bytes as visible escapes, so that none can act on the
+// terminal.
+TEST_F(SeveralFiles, TheLineShowsANameSafely) {
+  folder_.Write("evil\x1b[31m.ans", "evil file\r\n");
+  Show("a.ans evil*");
+  ASSERT_TRUE(tmux_.WaitForText("vuepage: next evil\\x1b[31m.ans (2 of 2)"));
+  Screen colours = tmux_.Capture(true);
+  auto line = std::find_if(colours.begin(), colours.end(), [](const std::string& row) {
+    return row.find("vuepage: next") != std::string::npos;
+  });
+  ASSERT_NE(line, colours.end());
+  EXPECT_EQ(line->find("\x1b[31m"), std::string::npos) << "the name turned the line red";
+  tmux_.Press("Space");
+  EXPECT_TRUE(tmux_.WaitForText("status=0"));
+}
+
 struct AtTheLineCase {
   const char* name;
   std::string key;

@@ -388,8 +388,13 @@ TEST(TerminalSessionLightTheme, RowsBelowTheEndKeepTheTerminalsColours) {
   tmux.SetOption("window-style", "fg=black,bg=white");
   for (const std::string file : {"art.ans", "open.ans"}) {
     SCOPED_TRACE(file);
-    tmux.Run("clear; vuepage " + file + "; echo the shell writes here; echo and here");
-    ASSERT_TRUE(tmux.WaitForText("and here"));
+    // The command line holds the words too, and the last file's rows may still show: the
+    // row that ends this run is waited for.
+    const std::string end = "and here after " + file;
+    tmux.Run("clear; vuepage " + file + "; echo the shell writes here; echo " + end);
+    ASSERT_TRUE(tmux.WaitFor([&](const Screen& screen) {
+      return std::find(screen.begin(), screen.end(), end) != screen.end();
+    }));
     Screen colours = tmux.Capture(true);
     Screen text = tmux.Capture();
     auto shell = std::find(text.begin(), text.end(), "the shell writes here");

@@ -7,7 +7,10 @@ const VuepageSettings = (() => {
     blink: true, scale: 0,
   };
 
-  function wholeNumber(text, low, high, fallback) {
+  // The whole-number settings' ranges.
+  const limits = { rows: [1, 255], bps: [0, 100000000], scale: [0, 16] };
+
+  function wholeNumber(text, [low, high], fallback) {
     if (!/^\d{1,9}$/.test(text ?? "")) return fallback;
     const value = Number(text);
     return value >= low && value <= high ? value : fallback;
@@ -18,15 +21,15 @@ const VuepageSettings = (() => {
     const query = new URLSearchParams(search);
     const on = (name, fallback) => (query.has(name) ? query.get(name) !== "off" : fallback);
     return {
-      rows: wholeNumber(query.get("rows"), 1, 255, defaults.rows),
+      rows: wholeNumber(query.get("rows"), limits.rows, defaults.rows),
       forty: on("forty", defaults.forty),
       bright: on("bright", defaults.bright),
       cell: query.get("cell") === "9" ? 9 : 8,
       sauce: on("sauce", defaults.sauce),
       lf: query.get("lf") === "crlf" ? "crlf" : "dos",
-      bps: wholeNumber(query.get("bps"), 0, 100000000, defaults.bps),
+      bps: wholeNumber(query.get("bps"), limits.bps, defaults.bps),
       blink: on("blink", defaults.blink),
-      scale: wholeNumber(query.get("scale"), 0, 16, defaults.scale),
+      scale: wholeNumber(query.get("scale"), limits.scale, defaults.scale),
     };
   }
 
@@ -58,7 +61,7 @@ const VuepageSettings = (() => {
     return base.slice(0, 64) || "ART.ANS";
   }
 
-  return { defaults, fromQuery, toQuery, optionWords, dosName };
+  return { defaults, limits, wholeNumber, fromQuery, toQuery, optionWords, dosName };
 })();
 
 if (typeof module === "object") module.exports = VuepageSettings;

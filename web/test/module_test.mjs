@@ -82,4 +82,12 @@ for (const [request, message] of [
   check.equal(report.state, "failed", `refused: ${message}`);
   check.equal(report.error.includes(message), true, `the message names ${message}`);
 }
+// Every key name the page's scripts give is one the module takes.
+const pageKeys = ["SPACE", "ESC", "ENTER", "TAB", "BACKSPACE", "UP", "DOWN", "LEFT", "RIGHT",
+  "HOME", "END", "PGUP", "PGDN", "INS", "DEL", "COMMA", "F1", "F12", "CTRL-C", "ALT-X", "ALT-7",
+  "SHIFT-TAB", "BREAK", "a", "Z", "~", "!"];
+for (const key of pageKeys) {
+  const report = module.run({ words: ["--", "X"], keys: [key], typed: [{ after: 1, key }] });
+  check.equal(report.error, "", `the key ${key}`);
+}
 check.finish();

@@ -9,7 +9,7 @@ namespace host::gallery {
 namespace {
 
 constexpr std::array<std::string_view, 6> kArtExtensions{"ans", "asc", "diz", "ice", "nfo", "txt"};
-constexpr size_t kJudgedBytes = 64 * 1024;
+constexpr size_t kJudgedBytes = size_t{64} * 1024;
 constexpr uint8_t kCtrlZ = 0x1A;
 
 std::string_view LastPart(std::string_view path) {

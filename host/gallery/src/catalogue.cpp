@@ -61,6 +61,7 @@ void ListZip(PackPlan& pack) {
 PackPlan ZipPack(const std::filesystem::path& file) {
   PackPlan pack;
   pack.shownName = file.string();
+  pack.stem = file.stem().string();
   pack.kind = PackKind::Zip;
   pack.zip = file;
   ListZip(pack);
@@ -84,11 +85,19 @@ MemberPlan FileMember(const std::filesystem::path& file, std::string name, bool 
   return member;
 }
 
+// The last part of a folder's full path: "." and "art/" name the folder they stand for.
+std::string NameOfFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto full = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
+  return full.filename().empty() ? full.string() : full.filename().string();
+}
+
 // A folder's files, and a pack of its own for each ZIP under it; links are not followed.
 void WalkFolder(const std::filesystem::path& folder, Catalogue& catalogue) {
   PackPlan pack;
   pack.shownName = folder.string();
   std::error_code ec;
+  pack.stem = NameOfFolder(folder);
   std::filesystem::recursive_directory_iterator walk(
       folder, std::filesystem::directory_options::skip_permission_denied, ec);
   for (; !ec && walk != std::filesystem::recursive_directory_iterator(); walk.increment(ec)) {
@@ -122,7 +131,8 @@ void AddLooseFile(const std::filesystem::path& file, Catalogue& catalogue, Loose
   auto [place, added] = loose.try_emplace(folder, catalogue.packs.size());
   if (added) {
     PackPlan pack;
-    pack.shownName = folder.filename().empty() ? folder.string() : folder.filename().string();
+    pack.shownName = NameOfFolder(folder);
+    pack.stem = pack.shownName;
     catalogue.packs.push_back(std::move(pack));
   }
   catalogue.packs[place->second].members.push_back(
@@ -143,13 +153,6 @@ void AddInput(const std::filesystem::path& input, Catalogue& catalogue, LoosePac
     return;
   }
   AddLooseFile(input, catalogue, loose);
-}
-
-std::string FolderStem(const PackPlan& pack) {
-  const std::filesystem::path shown(pack.shownName);
-  if (pack.kind == PackKind::Zip) return shown.stem().string();
-  const auto name = shown.lexically_normal().filename();
-  return name.empty() ? shown.lexically_normal().parent_path().filename().string() : name.string();
 }
 
 void NameMembers(PackPlan& pack) {
@@ -173,7 +176,7 @@ Catalogue MakeCatalogue(const std::vector<std::filesystem::path>& inputs) {
   NameBook packNames;
   packNames.Reserve("index.html");
   for (auto& pack : catalogue.packs) {
-    pack.folderName = packNames.Take(SafeFileName(FolderStem(pack)));
+    pack.folderName = packNames.Take(SafeFileName(pack.stem));
     NameMembers(pack);
   }
   return catalogue;

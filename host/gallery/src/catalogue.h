@@ -23,6 +23,7 @@ enum class PackKind { Zip, Files };
 
 struct PackPlan {
   std::string shownName;   // for people: the pack file or folder as given
+  std::string stem;        // what its folder in OUT is named after
   std::string folderName;  // its safe folder in OUT
   PackKind kind = PackKind::Files;
   std::filesystem::path zip;

@@ -1,5 +1,7 @@
 #include "host/gallery/gallery.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <deque>
 #include <mutex>
@@ -51,6 +53,19 @@ PackResults ResultsFor(const Catalogue& catalogue) {
     }
   }
   return results;
+}
+
+// Each piece's PC takes a screen of up to 10,000 rows, megabytes that the C library would
+// map afresh for every piece and unmap after it, and the page faults of every new mapping
+// queue the workers on the process's page tables: blocks that large stay in the heap and
+// are used again.
+void KeepLargeBlocksInTheHeap() {
+  constexpr int kLargestMappedBlock = 256 << 20;
+  constexpr int kKeptFreeAtTheTop = 1 << 30;
+  constexpr int kGrownAtOnce = 64 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargestMappedBlock);
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeAtTheTop);
+  mallopt(M_TOP_PAD, kGrownAtOnce);
 }
 
 unsigned WorkerCount(unsigned jobs) {
@@ -226,6 +241,7 @@ class GalleryRun {
 }  // namespace
 
 GalleryCounts RunGallery(const GalleryOptions& options, std::ostream& errors) {
+  KeepLargeBlocksInTheHeap();
   return GalleryRun(options, errors).Run();
 }
 

@@ -12,7 +12,7 @@
 namespace host::gallery {
 namespace {
 
-constexpr size_t kReadBlock = 64 * 1024;
+constexpr size_t kReadBlock = size_t{64} * 1024;
 
 MemberData Failed(ReadStatus status, std::string problem) {
   MemberData data;

@@ -10,7 +10,7 @@
 namespace host::gallery {
 namespace {
 
-constexpr size_t kReadBlock = 64 * 1024;
+constexpr size_t kReadBlock = size_t{64} * 1024;
 
 struct ArchiveCloser {
   void operator()(archive* handle) const { archive_read_free(handle); }

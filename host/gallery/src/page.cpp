@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/gallery/names.h"
+#include "host/text/html.h"
 
 namespace host::gallery {
 namespace {
@@ -104,28 +105,7 @@ void AppendPack(size_t index, const PackPlan& pack, const PackResults::value_typ
 
 std::string EscapeHtml(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  host::text::AppendHtmlEscaped(text, out);
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "host/headless/snapshot.h"
 #include "host/text/glyphs.h"
+#include "host/text/html.h"
 
 namespace host::headless {
 namespace {
@@ -12,27 +13,6 @@ void AppendCssColour(const host::text::Rgb& rgb, std::string& out) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02X%02X%02X", rgb.red, rgb.green, rgb.blue);
   out += text;
-}
-
-void AppendHtmlEscaped(std::string_view text, std::string& out) {
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
 }
 
 // Every cell is a box of its own, 8x16 pixels as on a VGA, its glyph centred and clipped:
@@ -87,7 +67,8 @@ void AppendRow(const ScreenImage& screen, int row, const SnapshotStyle& style, s
     do {
       const bool cursor = row == screen.cursorRow && column == screen.cursorColumn;
       out += cursor ? "<i class=\"cursor\">" : "<i>";
-      AppendHtmlEscaped(host::text::CodePage437Utf8(screen.At(row, column).character), out);
+      host::text::AppendHtmlEscaped(host::text::CodePage437Utf8(screen.At(row, column).character),
+                                    out);
       out += "</i>";
       ++column;
     } while (column < screen.columns &&
@@ -101,7 +82,7 @@ void AppendRow(const ScreenImage& screen, int row, const SnapshotStyle& style, s
 std::string HtmlSnapshot(const ScreenImage& screen, const SnapshotStyle& style) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  AppendHtmlEscaped(style.title, out);
+  host::text::AppendHtmlEscaped(style.title, out);
   out += "</title>\n";
   AppendStyle(out);
   out += "</head>\n<body>\n<pre class=\"screen\">";

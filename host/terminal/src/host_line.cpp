@@ -13,8 +13,7 @@ namespace {
 
 constexpr uint8_t kEscape = 0x1b;
 constexpr uint8_t kCtrlC = 0x03;
-// The line and the erase that takes it away; the line stops short of the last column, where
-// a terminal would wait to wrap.
+// Takes the line away, so that the next run starts where it stood.
 constexpr std::string_view kEraseLine = "\r\x1b[K";
 
 std::optional<GoOn> AnswerOf(const std::vector<KeyEvent>& events) {
@@ -29,11 +28,20 @@ std::optional<GoOn> AnswerOf(const std::vector<KeyEvent>& events) {
   return std::nullopt;
 }
 
-std::string Shown(std::string_view line, const Tty& tty) {
+// The line with its control bytes escaped, on one row: it stops short of the last column,
+// where a terminal would wait to wrap, and the erase would leave the row above. A UTF-8
+// character is one column, and is never cut.
+std::string Fitted(std::string_view line, const Tty& tty) {
   std::string shown = host::text::ShownName(line);
   auto size = tty.Size();
-  if (size && shown.size() >= static_cast<size_t>(size->columns)) {
-    shown.resize(static_cast<size_t>(std::max(size->columns - 1, 0)));
+  if (!size) return shown;
+  int columns = 0;
+  for (size_t at = 0; at < shown.size(); ++at) {
+    bool starts = (static_cast<uint8_t>(shown[at]) & 0xC0) != 0x80;
+    if (starts && ++columns >= size->columns) {
+      shown.resize(at);
+      break;
+    }
   }
   return shown;
 }
@@ -88,7 +96,7 @@ GoOn TerminalSession::AskToGoOn(std::string_view line) {
   // Keys typed before the line showed were meant for the run before it.
   (void)parts.tty.ReadAvailable();
   parts.input = KeyInput(parts.style.utf8);
-  std::string shown = Shown(line, parts.tty);
+  std::string shown = Fitted(line, parts.tty);
   if (!parts.tty.Write(std::string(kEraseLine) + shown)) {
     parts.guard.Restore();
     SignalWatch::EndBy(SIGHUP);
