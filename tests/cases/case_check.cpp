@@ -22,7 +22,9 @@ std::string Hex(uint8_t value) {
 
 // A row's glyphs as the text snapshot writes them.
 std::string RowOf(const host::headless::ScreenImage& screen, int row) {
-  const auto lines = SplitLines(host::headless::TextSnapshot(screen));
+  // The lines are views into the snapshot, which must outlive them.
+  const std::string snapshot = host::headless::TextSnapshot(screen);
+  const auto lines = SplitLines(snapshot);
   const auto at = static_cast<size_t>(row) + 1;
   return at < lines.size() ? std::string(lines[at]) : std::string();
 }
