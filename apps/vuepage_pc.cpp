@@ -367,8 +367,10 @@ int PrintSauceInfo(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed output is a failed write, reported with its status, not a death by signal.
+  // A closed output or a file past the size limit is a failed write, reported with its
+  // status, not a death by signal.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     PcOptions options = Parse(argc, argv);
     if (options.help) return host::options::PrintText(kProgram, kHelp);

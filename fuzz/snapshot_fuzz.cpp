@@ -63,8 +63,8 @@ void CheckNoForeignControls(std::string_view text, bool colours) {
 }
 
 const host::picture::Font& VgaFont() {
-  static const host::picture::Font font = host::picture::LoadFont(std::nullopt);
-  return font;
+  static const host::picture::Font kFont = host::picture::LoadFont(std::nullopt);
+  return kFont;
 }
 
 }  // namespace

@@ -18,22 +18,12 @@ namespace {
 
 using vuepage::testing::TempFolder;
 
-// What the folder holds besides the outside file of a case: no new file may be left.
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(SafeFileTest, WritesANewFileAndLeavesNothingElse) {
   TempFolder folder;
   const auto out = folder.MakeFolder("out");
   EXPECT_EQ(host::files::WriteFile(out / "screen-0001.png", "picture"), std::nullopt);
   EXPECT_EQ(TempFolder::Read(out / "screen-0001.png"), "picture");
-  EXPECT_EQ(Names(out), std::vector<std::string>{"screen-0001.png"});
+  EXPECT_EQ(TempFolder::Names(out), std::vector<std::string>{"screen-0001.png"});
 }
 
 TEST(SafeFileTest, ReplacesARegularFileKeepingItsMode) {
@@ -125,7 +115,7 @@ TEST(SafeFileTest, FailedWriteLeavesTheOldFileWhole) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(reason, "File too large");
   EXPECT_EQ(TempFolder::Read(file), "old");
-  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"screen-0001.png"});
+  EXPECT_EQ(TempFolder::Names(folder.Path()), std::vector<std::string>{"screen-0001.png"});
 }
 
 TEST(SafeFileTest, NewFileNeverCommittedIsRemoved) {
@@ -138,7 +128,7 @@ TEST(SafeFileTest, NewFileNeverCommittedIsRemoved) {
     EXPECT_EQ(TempFolder::Read(file), "old");
   }
   EXPECT_EQ(TempFolder::Read(file), "old");
-  EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(TempFolder::Names(folder.Path()), std::vector<std::string>{"page.html"});
 }
 
 // Writers on several threads, some on the same name: every file ends whole, one writer's
@@ -148,6 +138,7 @@ TEST(SafeFileTest, ThreadsWritingAtOnceEachLeaveAWholeFile) {
   constexpr int kThreads = 8;
   constexpr int kFiles = 40;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int thread = 0; thread < kThreads; ++thread) {
     threads.emplace_back([&folder, thread] {
       for (int file = 0; file < kFiles; ++file) {
@@ -158,7 +149,7 @@ TEST(SafeFileTest, ThreadsWritingAtOnceEachLeaveAWholeFile) {
     });
   }
   for (auto& thread : threads) thread.join();
-  const auto names = Names(folder.Path());
+  const auto names = TempFolder::Names(folder.Path());
   ASSERT_EQ(names.size(), 10u);
   for (const auto& name : names) {
     const std::string bytes = TempFolder::Read(folder.Path() / name);

@@ -24,11 +24,7 @@ void LimitFileSize(rlim_t limit) {
   rlimit limited{};
   ::getrlimit(RLIMIT_FSIZE, &limited);
   limited.rlim_cur = limit;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  if (::setrlimit(RLIMIT_FSIZE, &limited) != 0 || ::sigaction(SIGXFSZ, &ignore, nullptr) != 0) {
-    ::_exit(125);
-  }
+  if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) ::_exit(125);
 }
 
 // Only what is safe between fork and exec: the child sets up its streams and rights, then

@@ -23,8 +23,8 @@ struct CommandStreams {
   int output = -1;  // a descriptor for standard output
   // Run as the user "nobody" when the tests run as root, so that permissions bind.
   bool withoutRights = false;
-  // A limit on the size of every file the command writes, met as a full disk: SIGXFSZ is
-  // ignored, so that the write past it fails instead of ending the command.
+  // A limit on the size of every file the command writes, as `ulimit -f` sets it; the
+  // command itself must meet it as a full disk rather than die of SIGXFSZ.
   std::optional<rlim_t> fileSizeLimit = std::nullopt;
 };
 

@@ -31,15 +31,6 @@ std::string WideLines(int from, int to, size_t width) {
   return text;
 }
 
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool HoldsControlBytes(const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -71,7 +62,7 @@ TEST_P(TakenScreenName, EndsTheRunAndTouchesNothingOutside) {
   EXPECT_EQ(run.err, std::string("vuepage-pc: cannot write 'shots/screen-0001.txt': ") +
                          GetParam().reason + "\n");
   EXPECT_EQ(TempFolder::Read(folder.Path() / "outside/mine.txt"), before);
-  EXPECT_EQ(Names(shots), std::vector<std::string>{"screen-0001.txt"});
+  EXPECT_EQ(TempFolder::Names(shots), std::vector<std::string>{"screen-0001.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +94,7 @@ TEST(OutFolder, ScreensSortInAListing) {
   for (const auto& key : keys) list += (list.empty() ? "" : ",") + key;
   CommandRun run = RunCommand(folder, {"--keys", list, "--out", "shots", "LONG.TXT"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const auto names = Names(folder.Path() / "shots");
+  const auto names = TempFolder::Names(folder.Path() / "shots");
   ASSERT_EQ(names.size(), 12u);
   EXPECT_EQ(names.front(), "screen-0001.txt");
   EXPECT_EQ(names[9], "screen-0010.txt");
@@ -119,7 +110,8 @@ TEST(OutFolder, FirstFailedScreenEndsTheRunAndLeavesNoEmptyScreen) {
                               {.fileSizeLimit = 1000});
   EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.err, "vuepage-pc: cannot write 'shots/screen-0002.txt': File too large\n");
-  EXPECT_EQ(Names(folder.Path() / "shots"), std::vector<std::string>{"screen-0001.txt"});
+  EXPECT_EQ(TempFolder::Names(folder.Path() / "shots"),
+            std::vector<std::string>{"screen-0001.txt"});
   EXPECT_TRUE(
       TempFolder::Read(folder.Path() / "shots/screen-0001.txt").ends_with("\nlegend . 07 a 04\n"));
 }
@@ -144,7 +136,8 @@ TEST_P(FailedStandardOutput, IsReportedOnceWithTheByteCount) {
                  {.fileSizeLimit = GetParam().fileSizeLimit});
   EXPECT_EQ(run.status, 74);
   EXPECT_EQ(run.err, GetParam().err);
-  EXPECT_EQ(Names(folder.Path() / "shots"), std::vector<std::string>{"screen-0001.txt"});
+  EXPECT_EQ(TempFolder::Names(folder.Path() / "shots"),
+            std::vector<std::string>{"screen-0001.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vuepage::testing {
 
@@ -66,6 +68,16 @@ class TempFolder {
       entries[std::filesystem::relative(entry.path(), path_).string()] = description;
     }
     return entries;
+  }
+
+  // The names in `folder`, sorted, as a listing shows them.
+  static std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   static std::string Read(const std::filesystem::path& file) {

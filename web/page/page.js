@@ -22,7 +22,7 @@
     settings = {
       rows: Number(form.rows.value), forty: form.forty.checked, bright: form.bright.checked,
       cell: form.cell.checked ? 9 : 8, sauce: form.sauce.checked,
-      lf: form.lf.checked ? "crlf" : "dos", bps: Number(form.bps.value),
+      lineEnds: form.lineEnds.value, bps: Number(form.bps.value),
       blink: form.blink.checked, scale: Number(form.scale.value),
     };
   }
@@ -33,7 +33,7 @@
     form.bright.checked = settings.bright;
     form.cell.checked = settings.cell === 9;
     form.sauce.checked = settings.sauce;
-    form.lf.checked = settings.lf === "crlf";
+    form.lineEnds.value = settings.lineEnds;
     form.bps.value = String(settings.bps);
     form.blink.checked = settings.blink;
     form.scale.value = String(settings.scale);

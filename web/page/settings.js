@@ -3,9 +3,12 @@
 // into the options of vuepage-pc, which the module reads as that command does.
 const VuepageSettings = (() => {
   const defaults = {
-    rows: 25, forty: false, bright: false, cell: 8, sauce: false, lf: "dos", bps: 0,
+    rows: 25, forty: false, bright: false, cell: 8, sauce: false, lineEnds: "auto", bps: 0,
     blink: true, scale: 0,
   };
+
+  // vuepage-pc's --line-ends: auto, dos (the bytes as they stand) or crlf.
+  const lineEnds = ["auto", "dos", "crlf"];
 
   // The whole-number settings' ranges.
   const limits = { rows: [1, 255], bps: [0, 100000000], scale: [0, 16] };
@@ -26,7 +29,7 @@ const VuepageSettings = (() => {
       bright: on("bright", defaults.bright),
       cell: query.get("cell") === "9" ? 9 : 8,
       sauce: on("sauce", defaults.sauce),
-      lf: query.get("lf") === "crlf" ? "crlf" : "dos",
+      lineEnds: lineEnds.includes(query.get("line-ends")) ? query.get("line-ends") : "auto",
       bps: wholeNumber(query.get("bps"), limits.bps, defaults.bps),
       blink: on("blink", defaults.blink),
       scale: wholeNumber(query.get("scale"), limits.scale, defaults.scale),
@@ -39,7 +42,8 @@ const VuepageSettings = (() => {
     if (file) query.set("file", file);
     for (const [name, value] of Object.entries(settings)) {
       if (value === defaults[name]) continue;
-      query.set(name, typeof value === "boolean" ? (value ? "on" : "off") : String(value));
+      const key = name === "lineEnds" ? "line-ends" : name;
+      query.set(key, typeof value === "boolean" ? (value ? "on" : "off") : String(value));
     }
     return query.toString();
   }
@@ -51,7 +55,7 @@ const VuepageSettings = (() => {
     if (settings.bright) words.push("--bright-backgrounds");
     if (settings.cell === 9) words.push("--cell-width", "9");
     if (settings.sauce) words.push("--sauce");
-    if (settings.lf === "crlf") words.push("--lf-as-crlf");
+    if (settings.lineEnds !== "auto") words.push("--line-ends", settings.lineEnds);
     return words.concat("--", fileName);
   }
 
@@ -61,7 +65,7 @@ const VuepageSettings = (() => {
     return base.slice(0, 64) || "ART.ANS";
   }
 
-  return { defaults, limits, wholeNumber, fromQuery, toQuery, optionWords, dosName };
+  return { defaults, lineEnds, limits, wholeNumber, fromQuery, toQuery, optionWords, dosName };
 })();
 
 if (typeof module === "object") module.exports = VuepageSettings;

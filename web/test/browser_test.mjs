@@ -167,6 +167,21 @@ try {
   check.equal(firstDifference(await canvasShot(tab), nativePictures(big, [], [])[0], 1), null, "chosen file: screen 1");
   console.log(`first page of a 100 KB file: ${chosen.firstPageMs} ms`);
 
+  // Save PNG: the screen at one pixel per font pixel, as vuepage-pc draws it.
+  const saved = fs.mkdtempSync(path.join(work, "saved-"));
+  const devtools = await tab.createCDPSession();
+  await devtools.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: saved });
+  await tab.click("#save");
+  const savedFile = path.join(saved, "BIG.png");
+  for (let waited = 0; !fs.existsSync(savedFile) && waited < 10000; waited += 50) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  check.equal(fs.existsSync(savedFile), true, "Save PNG saves BIG.png");
+  if (fs.existsSync(savedFile)) {
+    check.equal(firstDifference(PNG.sync.read(fs.readFileSync(savedFile)), nativePictures(big, [], [])[0], 1),
+      null, "the saved picture");
+  }
+
   // From the folder, with no server.
   await tab.goto(`file://${page}/vuepage.html`);
   await tab.waitForFunction(() => document.body.dataset.ready === "yes");

@@ -1,7 +1,11 @@
 // The page's module against vuepage-pc: the screen the module reaches at each key wait,
 // replayed as the page replays it (from the start, with the keys given so far), is
 // vuepage-pc's --snapshot cells of the same run. Usage: node module_test.mjs PAGE_FOLDER
-import { checker, corpusFiles, loadModule, nativeScreens, putFile } from "./run_support.mjs";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { checker, corpusFiles, loadModule, nativeRun, putFile } from "./run_support.mjs";
+import { screenCases } from "./screen_cases.mjs";
 
 const page = process.argv[2];
 const module = await loadModule(page);
@@ -9,28 +13,36 @@ const check = checker("module test");
 const mostPages = 200;
 
 // The page's way: one replay per key, each stopping at the next key wait or the end.
-function pageScreens(name, words, key) {
+function pageScreens(words, keys) {
   const screens = [];
-  for (let keys = []; keys.length < mostPages; keys.push(key)) {
-    const report = module.run({ words: [...words, "--", name], keys, typed: [], stopAfter: null });
-    if (report.state === "failed") throw new Error(`${name}: ${report.error}`);
+  for (let given = 0; given <= keys.length && given <= mostPages; ++given) {
+    const report = module.run({ words, keys: keys.slice(0, given), typed: [], stopAfter: null });
+    if (report.state === "failed") throw new Error(`${words.join(" ")}: ${report.error}`);
     screens.push(module.cellsAt(-1));
     if (report.state !== "waiting") break;
   }
   return screens;
 }
 
-function compareRun(file, words, key, what) {
-  const name = putFile(module, file);
-  const screens = pageScreens(name, words, key);
-  const native = nativeScreens(file, words, Array(screens.length - 1).fill(key));
+// The module's screens, replayed and in one run, against vuepage-pc's of the same run in
+// `folder`, whose file the module holds too.
+function compareRun(folder, options, args, keys, what) {
+  const words = [...options, "--", ...args];
+  const screens = pageScreens(words, keys);
+  const given = keys.slice(0, screens.length - 1);
+  const native = nativeRun(folder, options, args, given);
   check.equal(screens.length, native.length, `${what}: screens`);
   screens.forEach((screen, i) => check.equal(screen, native[i], `${what}: screen ${i + 1}`));
   // One run with every key keeps each key wait's screen as it passes.
-  module.run({ words: [...words, "--", name], keys: Array(screens.length).fill(key), typed: [] });
+  module.run({ words, keys: given, typed: [] });
   for (let i = 0; i + 1 < screens.length; ++i) {
     check.equal(module.cellsAt(i), native[i], `${what}: key wait ${i + 1} in one run`);
   }
+}
+
+function compareFile(file, options, key, what) {
+  const name = putFile(module, file);
+  compareRun(path.dirname(file), options, [name], Array(mostPages).fill(key), what);
 }
 
 // The PC's settings the page offers, each on every file.
@@ -38,12 +50,28 @@ const settings = [
   { words: [], key: "SPACE" },
   { words: ["--rows", "50"], key: "SPACE" },
   { words: ["--mode", "01"], key: "ENTER" },
-  { words: ["--lf-as-crlf", "--sauce"], key: "SPACE" },
+  { words: ["--line-ends", "crlf", "--sauce"], key: "SPACE" },
+  { words: ["--line-ends", "dos"], key: "SPACE" },
 ];
 const corpus = corpusFiles();
 for (const file of corpus) {
-  for (const { words, key } of settings) compareRun(file, words, key, `${file} ${words.join(" ")}`);
-  compareRun(file, [], "ESC", `${file} ESC`);
+  for (const { words, key } of settings) compareFile(file, words, key, `${file} ${words.join(" ")}`);
+  compareFile(file, [], "ESC", `${file} ESC`);
+}
+
+// The screen cases a page can run: each case's file, settings and keys.
+const caseFolder = fs.mkdtempSync(path.join(os.tmpdir(), "vuepage-cases-"));
+try {
+  const cases = screenCases();
+  console.log(`${cases.length} screen cases`);
+  for (const { name, options, keys, args, input } of cases) {
+    fs.rmSync(path.join(caseFolder, "ART.ANS"), { force: true });
+    fs.writeFileSync(path.join(caseFolder, "ART.ANS"), input);
+    module.FS.writeFile(`${module.filesFolder()}/ART.ANS`, input);
+    compareRun(caseFolder, options, args, keys, name);
+  }
+} finally {
+  fs.rmSync(caseFolder, { recursive: true, force: true });
 }
 
 // A key typed while output streams reaches the PC at its byte, as --ctrl-c-after and
@@ -53,7 +81,7 @@ for (const file of corpus.slice(0, 6)) {
   for (const [key, option] of [["CTRL-C", "--ctrl-c-after"], ["BREAK", "--break-after"]]) {
     for (const after of [1, 700, 2500]) {
       module.run({ words: ["--", name], keys: [], typed: [{ after, key }] });
-      const native = nativeScreens(file, [option, String(after)], []);
+      const native = nativeRun(path.dirname(file), [option, String(after)], [name], []);
       check.equal(module.cellsAt(-1), native[native.length - 1], `${file} ${key} after ${after}`);
     }
   }

@@ -10,10 +10,12 @@ const check = checker("page scripts test");
 
 const queries = [
   ["", ["--rows", "25", "--", "A.ANS"], ""],
-  ["rows=50&forty=on&bright=on&cell=9&sauce=on&lf=crlf",
+  ["rows=50&forty=on&bright=on&cell=9&sauce=on&line-ends=crlf",
     ["--rows", "50", "--mode", "01", "--bright-backgrounds", "--cell-width", "9", "--sauce",
-      "--lf-as-crlf", "--", "A.ANS"], "rows=50&forty=on&bright=on&cell=9&sauce=on&lf=crlf"],
-  ["rows=0&bps=-5&scale=99&cell=10&lf=unix", ["--rows", "25", "--", "A.ANS"], ""],
+      "--line-ends", "crlf", "--", "A.ANS"],
+    "rows=50&forty=on&bright=on&cell=9&sauce=on&line-ends=crlf"],
+  ["line-ends=dos", ["--rows", "25", "--line-ends", "dos", "--", "A.ANS"], "line-ends=dos"],
+  ["rows=0&bps=-5&scale=99&cell=10&line-ends=unix", ["--rows", "25", "--", "A.ANS"], ""],
   ["rows=300&bps=2400x", ["--rows", "25", "--", "A.ANS"], ""],
   ["bps=2400&blink=off&scale=2", ["--rows", "25", "--", "A.ANS"], "bps=2400&blink=off&scale=2"],
 ];

@@ -22,14 +22,14 @@ export function corpusFiles() {
 
 export const vuepagePc = process.env.VUEPAGE_PC || path.join(repository, "build/apps/vuepage-pc");
 
-// vuepage-pc's screens of a headless run, in the given snapshot form, in order.
-export function nativeScreens(file, options, keys, format = "cells") {
-  const args = ["--snapshot", format, "--files", path.dirname(file), ...options];
-  if (keys.length) args.push("--keys", keys.join(","));
+// vuepage-pc's screens of a headless run in `folder` with the DOS arguments `args`, in the
+// given snapshot form, in order.
+export function nativeRun(folder, options, args, keys, format = "cells") {
+  const words = ["--snapshot", format, "--files", folder, ...options];
+  if (keys.length) words.push("--keys", keys.join(","));
   let output;
   try {
-    output = execFileSync(vuepagePc, [...args, "--", path.basename(file)],
-      { encoding: "latin1", stdio: "pipe" });
+    output = execFileSync(vuepagePc, [...words, "--", ...args], { encoding: "latin1", stdio: "pipe" });
   } catch (error) {
     if (typeof error.status !== "number") throw error;
     output = error.stdout;
@@ -45,8 +45,7 @@ export async function loadModule(page) {
   return module;
 }
 
-export function putFile(module, file) {
-  const name = path.basename(file);
+export function putFile(module, file, name = path.basename(file)) {
   module.FS.writeFile(`${module.filesFolder()}/${name}`, fs.readFileSync(file));
   return name;
 }
