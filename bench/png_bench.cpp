@@ -237,10 +237,32 @@ void PrintCandidates(const std::vector<Candidate>& candidates,
   }
 }
 
-void ReportPictures(const std::vector<Art>& art, const host::picture::Font& font,
-                    double minSeconds) {
+Candidate SettingCandidate(const host::picture::PngSettings& settings) {
+  char name[64];
+  std::snprintf(name, sizeof name, "  filter %s, level %d, %s", FilterName(settings.filter),
+                settings.compressionLevel, StrategyName(settings.strategy));
+  return {name, 8, [settings](const auto& picture) { return EncodePng(picture, settings); }};
+}
+
+// Every filter, level and strategy the encoder takes, at 8-pixel cells.
+std::vector<Candidate> SettingCandidates() {
   using host::picture::DeflateStrategy;
   using host::picture::PngFilter;
+  constexpr std::array kStrategies{DeflateStrategy::Default, DeflateStrategy::Filtered,
+                                   DeflateStrategy::RunLength};
+  std::vector<Candidate> candidates;
+  for (PngFilter filter : {PngFilter::None, PngFilter::Up}) {
+    for (int level : {1, 2, 3, 4, 6, 9}) {
+      for (DeflateStrategy strategy : kStrategies) {
+        candidates.push_back(SettingCandidate({level, strategy, filter}));
+      }
+    }
+  }
+  return candidates;
+}
+
+void ReportPictures(const std::vector<Art>& art, const host::picture::Font& font,
+                    double minSeconds) {
   std::vector<ScreenImage> all;
   for (const auto& a : art) all.insert(all.end(), a.screens.begin(), a.screens.end());
   std::printf(
@@ -254,19 +276,8 @@ void ReportPictures(const std::vector<Art>& art, const host::picture::Font& font
     candidates.push_back({"vuepage's encoder" + width, cellWidth,
                           [](const auto& picture) { return EncodePng(picture); }});
   }
-  for (PngFilter filter : {PngFilter::None, PngFilter::Up}) {
-    for (int level : {1, 2, 3, 4, 6, 9}) {
-      for (DeflateStrategy strategy :
-           {DeflateStrategy::Default, DeflateStrategy::Filtered, DeflateStrategy::RunLength}) {
-        const host::picture::PngSettings settings{level, strategy, filter};
-        char name[64];
-        std::snprintf(name, sizeof name, "  filter %s, level %d, %s", FilterName(filter), level,
-                      StrategyName(strategy));
-        candidates.push_back(
-            {name, 8, [settings](const auto& picture) { return EncodePng(picture, settings); }});
-      }
-    }
-  }
+  const auto settings = SettingCandidates();
+  candidates.insert(candidates.end(), settings.begin(), settings.end());
   const auto figures = MeasureInRounds(candidates, all, font, minSeconds);
   PrintCandidates(candidates, figures, static_cast<double>(all.size()));
 }

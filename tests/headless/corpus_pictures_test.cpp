@@ -139,29 +139,31 @@ TEST(WholeCorpus, ThePictureIsAsTallAsThePiece) {
   }
 }
 
+// Each pixel of the decoded picture is its index's VGA colour.
+void ExpectVgaColours(const host::picture::Picture& picture) {
+  const auto& palette = host::text::VgaPalette();
+  const std::string png = host::picture::EncodePng(picture);
+  ASSERT_EQ(static_cast<uint8_t>(png.at(24)), 4);
+  const auto decoded = vuepage::testing::DecodePngBytes(png);
+  ASSERT_EQ(decoded.rgb.size(), picture.pixels.size() * 3);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    const auto x = static_cast<int>(i % static_cast<size_t>(picture.width));
+    const auto y = static_cast<int>(i / static_cast<size_t>(picture.width));
+    ASSERT_EQ(decoded.At(x, y), palette[picture.pixels[i]]) << "pixel " << x << "," << y;
+  }
+}
+
 // A reader that expands the palette gets each pixel's VGA colour, as the RGB pictures had it.
 TEST(PalettedPng, DecodesToTheVgaColoursOfEveryCorpusScreen) {
   const auto font = host::picture::LoadFont(std::nullopt);
-  const auto& palette = host::text::VgaPalette();
   for (const auto& file : CorpusFiles()) {
     SCOPED_TRACE(file.filename().string());
     for (const ScreenImage& screen : PagesOf(file).screens) {
       for (const int cellWidth : {8, 9}) {
         host::picture::PictureStyle style;
         style.cellWidth = cellWidth;
-        const auto picture =
-            host::picture::DrawCells(screen.cells, screen.columns, screen.rows, font, style);
-        const std::string png = host::picture::EncodePng(picture);
-        ASSERT_EQ(static_cast<uint8_t>(png.at(24)), 4);
-        const auto decoded = vuepage::testing::DecodePngBytes(png);
-        ASSERT_EQ(decoded.rgb.size(), picture.pixels.size() * 3);
-        for (size_t i = 0; i < picture.pixels.size(); ++i) {
-          const host::text::Rgb& colour = palette[picture.pixels[i]];
-          ASSERT_EQ(
-              decoded.At(static_cast<int>(i % picture.width), static_cast<int>(i / picture.width)),
-              colour)
-              << "pixel " << i;
-        }
+        ExpectVgaColours(
+            host::picture::DrawCells(screen.cells, screen.columns, screen.rows, font, style));
       }
     }
   }

@@ -132,7 +132,7 @@ TEST(VuepagePc, PngPicturesAtEveryKeyWait) {
   EXPECT_EQ(PngSize(TempFolder::Read(folder.Path() / "nine/screen-0001.png")), Size(720, 480));
 }
 
-// Forty-column art in 9-pixel letters: a 40x25 screen of 9x16 cells is 360x400.
+// Forty-column art in 9-pixel letters: a 40x25 screen of 9x16 cells, twice as wide, is 720x400.
 TEST(VuepagePc, SauceSetsUpThePcUnlessTheOptionsSayOtherwise) {
   TempFolder folder;
   vuepage::testing::SauceFields fields;

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/files/descriptor.h"
 #include "typer/type_file.h"
 
 namespace host::headless {
@@ -31,21 +32,6 @@ class BottomWatch : public pc::bios::VideoWatcher {
   void RowCleared(int) override {}
 
   bool reached = false;
-};
-
-// An open descriptor, closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
 };
 
 // The screen's rows down to the lowest one written, at least one.
@@ -98,7 +84,8 @@ WholePiece DrawWholePiece(const WholePieceSettings& settings) {
 }
 
 WholePiece DrawWholePiece(const std::filesystem::path& file, const WholePieceSettings& settings) {
-  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const host::files::Descriptor fd(
+      ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.Get() < 0) {
     WholePiece piece;
     piece.notOpened = true;
@@ -109,7 +96,7 @@ WholePiece DrawWholePiece(const std::filesystem::path& file, const WholePieceSet
 }
 
 WholePiece DrawWholePiece(std::span<const uint8_t> bytes, const WholePieceSettings& settings) {
-  const Descriptor fd(::memfd_create("vuepage-piece", MFD_CLOEXEC));
+  const host::files::Descriptor fd(::memfd_create("vuepage-piece", MFD_CLOEXEC));
   if (fd.Get() < 0) throw std::system_error(errno, std::generic_category(), "memfd_create");
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t wrote = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);

@@ -131,8 +131,8 @@ class Deflater {
     if (stream_ && level == level_ && strategy == strategy_) return;
     stream_.reset();
     auto stream = std::unique_ptr<z_stream, EndDeflate>(new z_stream{});
+    // A stream that failed to start has no state, which deflateEnd leaves alone.
     if (deflateInit2(stream.get(), level, Z_DEFLATED, 15, 8, strategy) != Z_OK) {
-      stream.release();
       throw std::runtime_error("PNG encoder: cannot start deflate");
     }
     stream_ = std::move(stream);

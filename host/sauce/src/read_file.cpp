@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/files/descriptor.h"
 #include "host/sauce/sauce.h"
 #include "host/text/shown_name.h"
 
@@ -17,24 +18,10 @@ namespace {
   throw ReadError("cannot read '" + host::text::ShownName(file.string()) + "': " + what);
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 Scan ReadFile(const std::filesystem::path& file) {
-  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const host::files::Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) Fail(file, std::strerror(errno));
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0) Fail(file, std::strerror(errno));
