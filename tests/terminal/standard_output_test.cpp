@@ -86,6 +86,7 @@ TEST(TerminalStdoutFile, TakesItsNameWhenTheRunEnds) {
     std::string binary = std::string(VUEPAGE_BINARY_DIR) + "/apps/vuepage-pc";
     std::vector<std::string> arguments = {binary, "--stdout", "out.txt", "ONE.TXT"};
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     execv(binary.c_str(), argv.data());

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "host/text/shown_name.h"
 
@@ -55,12 +56,13 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// The mode a replaced file had, so that the new one keeps it as a truncating open would.
+// The permissions a replaced file had, so that the new one keeps them as a truncating open
+// would; never its set-user and set-group bits, which belong to the old file's owner.
 std::optional<mode_t> ModeOf(int folder, const std::string& name) {
   struct stat info {};
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   if (!S_ISREG(info.st_mode)) return std::nullopt;
-  return info.st_mode & 07777;
+  return info.st_mode & 0777;
 }
 
 std::optional<std::string> NotReplaceable(int folder, const std::string& name) {
