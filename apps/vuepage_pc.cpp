@@ -318,6 +318,7 @@ void RefuseWithGallery(const PcOptions& options) {
       {options.stdoutFile.has_value(), "--stdout"},
       {options.startScreen.has_value(), "--start-screen"},
       {options.cursor.has_value(), "--cursor"},
+      {options.file.has_value(), "--file"},
   };
   for (const auto& [given, name] : refused) {
     if (given) throw UsageError{std::string(name) + " is not a setting of a gallery"};
@@ -333,6 +334,8 @@ int RunGallery(const PcOptions& options) {
   gallery.out = *options.gallery;
   gallery.inputs.assign(options.config.arguments.begin(), options.config.arguments.end());
   gallery.jobs = static_cast<unsigned>(options.jobs.value_or(0));
+  gallery.defaults.machine.ansiDriver = options.config.ansiDriver;
+  gallery.defaults.machine.lineEnds = options.config.lineEnds;
   gallery.defaults.columns = options.columns;
   if (options.videoModeGiven) gallery.defaults.videoMode = options.config.videoMode;
   gallery.defaults.brightBackgrounds = options.brightBackgrounds;

@@ -28,9 +28,13 @@ class DriverPaths {
     tables_.WriteByTables(byte);
   }
 
-  // Empty while the two agree on every cell, the cursor, the attribute, line wrap and the
-  // bells; otherwise the first thing that differs.
+  // Empty while the cursor is on the screen and the two agree on every cell, the cursor,
+  // the attribute, line wrap and the bells; otherwise the first thing that is wrong.
   std::string Difference() const {
+    if (builtScreen_.CursorRow() >= builtScreen_.Rows() ||
+        builtScreen_.CursorColumn() >= builtScreen_.Columns()) {
+      return "the cursor is off the screen";
+    }
     if (builtScreen_.CursorRow() != tableScreen_.CursorRow() ||
         builtScreen_.CursorColumn() != tableScreen_.CursorColumn()) {
       return "the cursor";

@@ -1,5 +1,6 @@
 // The first two bytes choose the screen (1..132 columns, 1..60 rows); the rest go to the
-// driver as built and to its tables alone, which must agree after every byte.
+// driver as built and to its tables alone, which must agree after every byte, with the
+// cursor on the screen.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

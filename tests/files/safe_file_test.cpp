@@ -26,9 +26,11 @@ TEST(SafeFileTest, WritesANewFileAndLeavesNothingElse) {
   EXPECT_EQ(TempFolder::Names(out), std::vector<std::string>{"screen-0001.png"});
 }
 
-TEST(SafeFileTest, ReplacesARegularFileKeepingItsMode) {
+// The permissions stay; a set-user bit, which would make the writer's file run as the
+// writer, does not.
+TEST(SafeFileTest, ReplacesARegularFileKeepingItsPermissions) {
   TempFolder folder;
-  const auto file = folder.Write("out.txt", "an older and longer text", 0640);
+  const auto file = folder.Write("out.txt", "an older and longer text", 04640);
   EXPECT_EQ(host::files::WriteFile(file, "new"), std::nullopt);
   EXPECT_EQ(TempFolder::Read(file), "new");
   struct stat info {};

@@ -149,6 +149,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    "cut.zip: "}),
     [](const auto& test) { return test.param.name; });
 
+TEST_F(GalleryCommand, APackOfBombsEndsAtThePacksBound) {
+  // 128 bombs of 5 MiB each inflate to the member's bound of 4 MiB: 512 MiB, the pack's.
+  std::vector<std::string> members;
+  members.reserve(131);
+  for (int i = 0; i < 130; ++i) members.push_back("b" + std::to_string(i) + ".ans*5");
+  members.push_back("LAST.ANS=in/plain.ans");
+  MakePack("bombs.zip", members);
+  const CommandRun run = Gallery({"bombs.zip"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("0 drawn, 0 skipped, 131 failed"), std::string::npos);
+  EXPECT_NE(run.err.find("bombs.zip: LAST.ANS: the pack gave more than 536870912 bytes before it"),
+            std::string::npos);
+  EXPECT_EQ(run.err.find("b127.ans: the pack gave"), std::string::npos);
+  EXPECT_NE(run.err.find("b128.ans: the pack gave"), std::string::npos);
+}
+
 TEST_F(GalleryCommand, FoldersFilesAndMissingInputs) {
   folder_.Write("art/sub/deep.ans", "\x1b[33mdeep\r\n");
   folder_.Write("art/FILE_ID.DIZ", "the folder's own\r\n");

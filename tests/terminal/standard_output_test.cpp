@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "pty_process.h"
 #include "tool_run.h"
 
@@ -69,6 +73,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailingStandardOutput,
                                                },
                                                ""}),
                          [](const auto& test) { return test.param.name; });
+
+// On the terminal too, --stdout's file is made beside its name and takes it when the run
+// ends, holding what DOS wrote to standard output.
+TEST(TerminalStdoutFile, TakesItsNameWhenTheRunEnds) {
+  TemporaryFolder folder;
+  folder.Write("ONE.TXT", "hello \x1b[1mworld");
+  folder.Write("out.txt", "an older output");
+  const std::string where = folder.Path().string();
+  PtyProcess pty(25, 80, [where] {
+    if (chdir(where.c_str()) != 0) return 127;
+    std::string binary = std::string(VUEPAGE_BINARY_DIR) + "/apps/vuepage-pc";
+    std::vector<std::string> arguments = {binary, "--stdout", "out.txt", "ONE.TXT"};
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    return 127;
+  });
+  auto status = pty.Finish();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << pty.Output();
+  EXPECT_EQ(folder.Read("out.txt"), "hello \x1b[1mworld");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+}
 
 }  // namespace
 }  // namespace host::terminal::testing

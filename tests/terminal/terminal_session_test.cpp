@@ -391,7 +391,9 @@ TEST(TerminalSessionLightTheme, RowsBelowTheEndKeepTheTerminalsColours) {
     // The command line holds the words too, and the last file's rows may still show: the
     // row that ends this run is waited for.
     const std::string end = "and here after " + file;
-    tmux.Run("clear; vuepage " + file + "; echo the shell writes here; echo " + end);
+    std::string command = "clear; vuepage " + file;
+    command += "; echo the shell writes here; echo " + end;
+    tmux.Run(command);
     ASSERT_TRUE(tmux.WaitFor([&](const Screen& screen) {
       return std::find(screen.begin(), screen.end(), end) != screen.end();
     }));

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 #include "host/text/shown_name.h"
 
@@ -55,15 +56,16 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// The mode a replaced file had, so that the new one keeps it as a truncating open would.
+// The permissions a replaced file had, so that the new one keeps them as a truncating open
+// would; never its set-user and set-group bits, which belong to the old file's owner.
 std::optional<mode_t> ModeOf(int folder, const std::string& name) {
   struct stat info {};
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
   if (!S_ISREG(info.st_mode)) return std::nullopt;
-  return info.st_mode & 07777;
+  return info.st_mode & 0777;
 }
 
-std::optional<std::string> NotReplaceableIn(int folder, const std::string& name) {
+std::optional<std::string> NotReplaceable(int folder, const std::string& name) {
   if (NamesAFolder(name)) return "it is a directory";
   struct stat info {};
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -80,21 +82,13 @@ std::string CannotWrite(const std::filesystem::path& file, std::string_view reas
   return "cannot write '" + host::text::ShownName(file.string()) + "': " + std::string(reason);
 }
 
-std::optional<std::string> NotReplaceable(const std::filesystem::path& file) {
-  const int folder = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return Reason(errno);
-  auto reason = NotReplaceableIn(folder, file.filename().string());
-  ::close(folder);
-  return reason;
-}
-
 NewFile::NewFile(const std::filesystem::path& file) : name_(file.filename().string()) {
   folder_ = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) {
     Fail(Reason(errno));
     return;
   }
-  if (auto reason = NotReplaceableIn(folder_, name_)) {
+  if (auto reason = NotReplaceable(folder_, name_)) {
     Fail(*reason);
     return;
   }

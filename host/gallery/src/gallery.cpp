@@ -139,15 +139,24 @@ class GalleryRun {
     }
   }
 
-  // Hands a member's bytes to the workers, or fails it where its reading did.
+  // Hands a member's bytes to the workers, or fails it where its reading did. A member that
+  // went over its bound still took its bound's worth of inflating, and counts so.
   void Take(size_t pack, size_t member, MemberData data, uint64_t& packBytes) {
+    packBytes += data.status == ReadStatus::OverBound ? kMaxMemberBytes : data.bytes.size();
     if (data.status != ReadStatus::Complete) return Fail(pack, member, data.problem);
-    packBytes += data.bytes.size();
-    if (packBytes > kMaxPackBytes) {
-      return Fail(pack, member,
-                  "the pack holds more than " + std::to_string(kMaxPackBytes) + " bytes");
-    }
     queue_.Push(Job{pack, member, std::move(data.bytes)});
+  }
+
+  // Reads a member to draw while the pack's bound allows; once a pack has given that much,
+  // the rest of its members fail unread, so that a pack of bombs ends soon.
+  template <typename Reader>
+  void ReadMember(size_t pack, size_t member, uint64_t& packBytes, Reader read) {
+    if (catalogue_.packs[pack].members[member].fate != Fate::Draw) return;
+    if (packBytes >= kMaxPackBytes) {
+      return Fail(pack, member,
+                  "the pack gave more than " + std::to_string(kMaxPackBytes) + " bytes before it");
+    }
+    Take(pack, member, read(), packBytes);
   }
 
   void FeedZip(size_t pack) {
@@ -157,8 +166,7 @@ class GalleryRun {
     try {
       const auto reader = PackReader::OpenFile(catalogue_.packs[pack].zip);
       for (; index < members.size() && reader->Next(); ++index) {
-        if (members[index].fate == Fate::Draw)
-          Take(pack, index, reader->Read(kMaxMemberBytes), packBytes);
+        ReadMember(pack, index, packBytes, [&] { return reader->Read(kMaxMemberBytes); });
       }
       FailRest(pack, index, "the pack ended before this member");
     } catch (const PackError& error) {
@@ -170,9 +178,8 @@ class GalleryRun {
     const auto& members = catalogue_.packs[pack].members;
     uint64_t packBytes = 0;
     for (size_t i = 0; i < members.size(); ++i) {
-      if (members[i].fate == Fate::Draw) {
-        Take(pack, i, ReadHostMember(members[i].file, kMaxMemberBytes), packBytes);
-      }
+      ReadMember(pack, i, packBytes,
+                 [&] { return ReadHostMember(members[i].file, kMaxMemberBytes); });
     }
   }
 

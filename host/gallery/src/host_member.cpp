@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/files/descriptor.h"
+
 namespace host::gallery {
 namespace {
 
@@ -21,24 +23,10 @@ MemberData Failed(ReadStatus status, std::string problem) {
   return data;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 MemberData ReadHostMember(const std::filesystem::path& file, size_t limit) {
-  const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const host::files::Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.Get() < 0) return Failed(ReadStatus::Damaged, std::strerror(errno));
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -68,9 +68,11 @@ void TakeRecord(const host::sauce::Record& record, PieceResult& result) {
 }
 
 // The whole piece on a PC of its own, as DOS's TYPE draws it.
-host::picture::Picture DrawPicture(std::span<const uint8_t> bytes, const PieceLook& look,
+host::picture::Picture DrawPicture(std::span<const uint8_t> bytes,
+                                   const pc::machine::MachineConfig& machine, const PieceLook& look,
                                    const host::picture::Font& font, PieceResult& result) {
   host::headless::WholePieceSettings settings;
+  settings.machine = machine;
   settings.machine.columns = look.columns;
   settings.machine.videoMode = look.videoMode;
   const auto piece = host::headless::DrawWholePiece(bytes, settings);
@@ -118,7 +120,8 @@ PieceResult DrawPiece(std::span<const uint8_t> bytes, const std::string& outName
   if (scan.record) TakeRecord(*scan.record, result);
   try {
     const auto picture =
-        DrawPicture(bytes, LookOf(scan.record ? &*scan.record : nullptr, defaults), font, result);
+        DrawPicture(bytes, defaults.machine,
+                    LookOf(scan.record ? &*scan.record : nullptr, defaults), font, result);
     folder.Write(PictureName(outName), host::picture::EncodePng(picture));
     const Thumbnail thumbnail = MakeThumbnail(picture);
     folder.Write(ThumbnailName(outName), EncodeThumbnailPng(thumbnail));

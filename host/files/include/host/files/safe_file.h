@@ -32,10 +32,6 @@ namespace host::files {
 // The message for a file that could not be written, its name shown safely.
 std::string CannotWrite(const std::filesystem::path& file, std::string_view reason);
 
-// Why `file` cannot be replaced by a new regular file, when something other than a regular
-// file stands at its name (not followed when it is a link); empty when the name is free.
-std::optional<std::string> NotReplaceable(const std::filesystem::path& file);
-
 // A file made beside its name and put in its place by Commit; removed if never committed.
 class NewFile {
  public:

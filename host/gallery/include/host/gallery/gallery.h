@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/picture/font.h"
+#include "pc/machine/machine.h"
 
 namespace host::gallery {
 
@@ -23,6 +24,9 @@ class OutputError : public std::runtime_error {
 // How pieces are drawn where their SAUCE records do not decide it; a setting given here
 // wins over a record's.
 struct PieceDefaults {
+  // The PC each piece is typed on: its ANSI driver and line ends (the columns and the mode
+  // are set below).
+  pc::machine::MachineConfig machine;
   std::optional<int> columns;        // the screen's width; else the record's, else 80
   std::optional<uint8_t> videoMode;  // else 01h for a record 40 columns wide, else 03h
   bool brightBackgrounds = false;    // else the record's iCE flag
