@@ -249,6 +249,20 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedCase{"Stdout", {"--snapshot", "text", "--stdout", "NAME/x"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A host path handed over holds any byte; its read error names it safely.
+TEST(NameInMessages, ReadErrorOfAHandedPathShowsItSafely) {
+  TempFolder folder;
+  std::filesystem::create_symlink("/proc/self/mem", folder.Path() /
+                                                        "n\x1b]0;T\x07\x9b"
+                                                        "2J");
+  CommandRun run = RunCommand(folder, {"--snapshot", "text", "--file",
+                                       "n\x1b]0;T\x07\x9b"
+                                       "2J"});
+  EXPECT_EQ(run.status, 74);
+  EXPECT_EQ(run.err,
+            "vuepage-pc: n\\x1b]0;T\\x07\\x9b2J: read error after 0 bytes: Input/output error\n");
+}
+
 // DOS names hold no control bytes below 20h, but 9Bh and the UTF-8 C1 encoding pass.
 TEST(NameInMessages, ReadErrorShowsTheNameSafely) {
   TempFolder folder;
