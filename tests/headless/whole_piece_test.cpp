@@ -1,6 +1,7 @@
 #include "host/headless/whole_piece.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <string_view>
@@ -111,6 +112,10 @@ TEST(WholePiece, APathOfAnyNameDrawsAsItsBytes) {
 TEST(WholePiece, AMissingFileIsNotOpened) {
   vuepage::testing::TempFolder folder;
   EXPECT_TRUE(DrawWholePiece(folder.Path() / "missing.ans", WholePieceSettings{}).notOpened);
+  EXPECT_TRUE(DrawWholePiece(folder.Path(), WholePieceSettings{}).notOpened);
+  const auto fifo = folder.Path() / "pipe.ans";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_TRUE(DrawWholePiece(fifo, WholePieceSettings{}).notOpened);
   WholePieceSettings settings;
   settings.machine.filesFolder = folder.Path();
   settings.machine.arguments = {"MISSING.ANS"};

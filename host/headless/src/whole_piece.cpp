@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,13 +87,18 @@ WholePiece DrawWholePiece(const WholePieceSettings& settings) {
 WholePiece DrawWholePiece(const std::filesystem::path& file, const WholePieceSettings& settings) {
   const host::files::Descriptor fd(
       ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.Get() < 0) {
+  struct stat info {};
+  // Only a regular file has an end a reader can count on; a FIFO's writer could stall it.
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     WholePiece piece;
     piece.notOpened = true;
     piece.screen = BlankScreen(settings.machine.columns, 1);
     return piece;
   }
-  return DrawDescriptor(fd.Get(), settings);
+  WholePiece piece = DrawDescriptor(fd.Get(), settings);
+  // DOS knew the file by its descriptor's number; the caller knows it by its path.
+  if (piece.readError) piece.readError->name = file.string();
+  return piece;
 }
 
 WholePiece DrawWholePiece(std::span<const uint8_t> bytes, const WholePieceSettings& settings) {

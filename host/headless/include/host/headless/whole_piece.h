@@ -51,14 +51,15 @@ struct WholePiece {
   bool cutShort = false;
   // The file could not be opened; the screen holds the type program's message.
   bool notOpened = false;
-  // The host failed a read of the file; the piece is what came before it.
+  // The host failed a read of the file; the piece is what came before it. The name is the
+  // path given, or the DOS name of the machine's first argument.
   std::optional<pc::machine::HostReadError> readError;
 };
 
 // The file named by the machine's first DOS argument, in its files folder, as the PC finds
 // it (the command's --whole).
 WholePiece DrawWholePiece(const WholePieceSettings& settings);
-// A host file of any name and length.
+// A regular host file of any name and length; anything else is not opened.
 WholePiece DrawWholePiece(const std::filesystem::path& file, const WholePieceSettings& settings);
 // Bytes in memory, such as a member of an archive; nothing is written to disk.
 WholePiece DrawWholePiece(std::span<const uint8_t> bytes, const WholePieceSettings& settings);
