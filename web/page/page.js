@@ -79,7 +79,14 @@
     $("sauce").textContent = module.sauceInfo(fileName) || "No SAUCE record.";
   }
 
+  function tooLarge(name, size) {
+    if (size <= VuepageSettings.mostFileBytes) return false;
+    say(`${name} is larger than the page takes (${VuepageSettings.mostFileBytes} bytes).`, true);
+    return true;
+  }
+
   function load(name, bytes) {
+    if (tooLarge(name, bytes.length)) return;
     fileName = VuepageSettings.dosName(name);
     module.FS.writeFile(`${module.filesFolder()}/${fileName}`, bytes);
     $("file-name").textContent = name;
@@ -103,7 +110,7 @@
   }
 
   async function loadChosen(file) {
-    if (file) {
+    if (file && !tooLarge(file.name, file.size)) {
       chosenAt = performance.now();
       fileUrl = null;
       load(file.name, new Uint8Array(await file.arrayBuffer()));

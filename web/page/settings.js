@@ -10,6 +10,10 @@ const VuepageSettings = (() => {
   // vuepage-pc's --line-ends: auto, dos (the bytes as they stand) or crlf.
   const lineEnds = ["auto", "dos", "crlf"];
 
+  // Every key replays the run from the file's start, so a key deep in a far larger file
+  // would hold the page for seconds.
+  const mostFileBytes = 32 * 1024 * 1024;
+
   // The whole-number settings' ranges.
   const limits = { rows: [1, 255], bps: [0, 100000000], scale: [0, 16] };
 
@@ -65,7 +69,10 @@ const VuepageSettings = (() => {
     return base.slice(0, 64) || "ART.ANS";
   }
 
-  return { defaults, lineEnds, limits, wholeNumber, fromQuery, toQuery, optionWords, dosName };
+  return {
+    defaults, lineEnds, mostFileBytes, limits, wholeNumber, fromQuery, toQuery, optionWords,
+    dosName,
+  };
 })();
 
 if (typeof module === "object") module.exports = VuepageSettings;

@@ -93,25 +93,33 @@ async function canvasShot(tab) {
   return PNG.sync.read(Buffer.from(await canvas.screenshot({ type: "png" })));
 }
 
-// Every screen of a run, Space at each pause, against vuepage-pc's pictures.
-async function compareScreens(tab, file, query, options, key, what) {
+// Every screen of a run, `key` at each pause, at each of `scales` (the page's scale setting,
+// which redraws without a run), against vuepage-pc's pictures.
+async function compareScreens(tab, file, query, options, key, what, shownScales = scales) {
   const name = path.basename(file);
   let state = { keyWaits: "0" };
   const shots = [];
   await tab.goto(`${origin}/vuepage.html?file=/art/${encodeURIComponent(name)}&blink=off&${query}`);
   for (;;) {
     state = await settled(tab, shots.length === 0 ? -1 : Number(state.keyWaits));
-    shots.push(await canvasShot(tab));
+    const atScales = [];
+    for (const scale of shownScales) {
+      await tab.select("select[name=scale]", String(scale));
+      atScales.push(await canvasShot(tab));
+    }
+    shots.push(atScales);
     if (state.state !== "waiting" || shots.length > 200) break;
     await tab.focus("#screen");
     await tab.keyboard.press(key);
   }
-  const pictures = nativePictures(file, options, Array(shots.length - 1).fill(key === "Space" ? "SPACE" : "ESC"));
+  const keyName = key === "Space" ? "SPACE" : "ESC";
+  const pictures = nativePictures(file, options, Array(shots.length - 1).fill(keyName));
   check.equal(shots.length, pictures.length, `${what}: screens`);
-  const scale = Number(new URLSearchParams(query).get("scale"));
-  shots.forEach((shot, i) => {
-    if (pictures[i]) check.equal(firstDifference(shot, pictures[i], scale), null, `${what}: screen ${i + 1}`);
-  });
+  shots.forEach((atScales, i) => atScales.forEach((shot, s) => {
+    if (!pictures[i]) return;
+    check.equal(firstDifference(shot, pictures[i], shownScales[s]), null,
+      `${what}: screen ${i + 1} at scale ${shownScales[s]}`);
+  }));
 }
 
 const browser = await puppeteer.launch({
@@ -130,14 +138,13 @@ tab.on("console", (message) => message.type() === "error" && errors.push(message
 try {
   for (const file of corpus) fs.copyFileSync(file, path.join(work, path.basename(file)));
   for (const file of corpus) {
-    for (const scale of scales) {
-      await compareScreens(tab, file, `scale=${scale}`, [], "Space", `${path.basename(file)} x${scale}`);
-    }
-    await compareScreens(tab, file, "scale=2&cell=9&bright=on&rows=50",
-      ["--cell-width", "9", "--bright-backgrounds", "--rows", "50"], "Space", `${path.basename(file)} 9 pixels`);
+    await compareScreens(tab, file, "", [], "Space", path.basename(file));
+    await compareScreens(tab, file, "cell=9&bright=on&rows=50",
+      ["--cell-width", "9", "--bright-backgrounds", "--rows", "50"], "Space",
+      `${path.basename(file)} 9 pixels`, [2]);
   }
   if (corpus.length) {
-    await compareScreens(tab, corpus[0], "scale=1", [], "Escape", "Escape at the first pause");
+    await compareScreens(tab, corpus[0], "", [], "Escape", "Escape at the first pause", [1]);
   }
 
   // Output paced by a line's speed: stopped on the way, then the same first page, which a
