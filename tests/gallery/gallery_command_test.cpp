@@ -200,6 +200,46 @@ TEST_F(GalleryCommand, ASecondRunReplacesTheFirst) {
             (std::set<std::string>{"index.html", "pack/ART.ANS.png", "pack/ART.ANS.thumb.png"}));
 }
 
+// The width of a PNG file, from its header.
+uint32_t PngWidth(const std::string& png) {
+  if (png.size() < 24) return 0;
+  uint32_t width = 0;
+  for (int i = 16; i < 20; ++i) width = width << 8 | static_cast<uint8_t>(png[i]);
+  return width;
+}
+
+struct LookCase {
+  std::string name;
+  uint16_t recordWidth;
+  uint8_t recordFlags;
+  std::vector<std::string> options;
+  uint32_t pictureWidth;
+};
+
+class PieceLook : public GalleryCommand, public testing::WithParamInterface<LookCase> {};
+
+TEST_P(PieceLook, FollowsTheRecordUnlessAnOptionDecides) {
+  const auto& c = GetParam();
+  vuepage::testing::SauceFields fields;
+  fields.width = c.recordWidth;
+  fields.flags = c.recordFlags;
+  folder_.Write("look/piece.ans", vuepage::testing::ArtWithSauce("\x1b[35mlook\r\n", fields));
+  std::vector<std::string> arguments = c.options;
+  arguments.push_back("look");
+  const CommandRun run = Gallery(arguments);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(PngWidth(TempFolder::Read(folder_.Path() / "out/look/piece.ans.png")), c.pictureWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PieceLook,
+    testing::Values(LookCase{"EightyColumns", 80, 0, {}, 640},
+                    LookCase{"WideRecord", 132, 0, {}, 1056},
+                    LookCase{"NinePixelCells", 80, 0x04, {}, 720},
+                    LookCase{"CellWidthGiven", 80, 0x04, {"--cell-width", "8"}, 640},
+                    LookCase{"ColumnsGiven", 132, 0, {"--columns", "100"}, 800}),
+    [](const auto& test) { return test.param.name; });
+
 struct UsageCase {
   std::string name;
   std::vector<std::string> arguments;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "host/headless/snapshot.h"
@@ -107,6 +108,32 @@ TEST(WholePiece, APathOfAnyNameDrawsAsItsBytes) {
   EXPECT_FALSE(fromPath.notOpened);
   EXPECT_EQ(fromPath.screen, fromBytes.screen);
   EXPECT_EQ(fromPath.screen.At(0, 0), (pc::bios::Cell{'g', 0x1E}));
+}
+
+// Each call builds a PC of its own, so pieces drawn at once come out as drawn one by one.
+TEST(WholePiece, PiecesDrawnOnSeveralThreadsAtOnceAreAsDrawnAlone) {
+  const std::vector<std::string> pieces = {Lines(60), "\x1b[1;31mred\x1b[0m\r\n" + Lines(3),
+                                           "\x1b[200;5Hlow", std::string(500, '#')};
+  std::vector<host::headless::ScreenImage> alone;
+  for (const auto& bytes : pieces) alone.push_back(DrawWholePiece(BytesOf(bytes), {}).screen);
+  constexpr int kThreads = 8;
+  std::vector<std::vector<host::headless::ScreenImage>> drawn(kThreads);
+  std::vector<std::thread> threads;
+  threads.reserve(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&pieces, &drawn, t] {
+      for (int round = 0; round < 5; ++round) {
+        for (const auto& bytes : pieces) {
+          drawn[t].push_back(DrawWholePiece(BytesOf(bytes), {}).screen);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& screens : drawn) {
+    ASSERT_EQ(screens.size(), pieces.size() * 5);
+    for (size_t i = 0; i < screens.size(); ++i) EXPECT_EQ(screens[i], alone[i % pieces.size()]);
+  }
 }
 
 TEST(WholePiece, AMissingFileIsNotOpened) {
