@@ -150,6 +150,9 @@ try {
   }
   if (corpus.length) {
     await compareScreens(tab, corpus[0], "", [], "Escape", "Escape at the first pause", [1]);
+    await tab.click("#again");
+    const again = await settled(tab, 0);
+    check.equal(`${again.state} ${again.keyWaits}`, "waiting 1", "Run again stops at the first pause");
   }
 
   // Output paced by a line's speed: stopped on the way, then the same first page, which a
