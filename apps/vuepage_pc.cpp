@@ -264,7 +264,9 @@ int RunHeadless(PcOptions& options, const FileNotes& notes) {
   if (options.whole) {
     host::headless::WholePieceSettings whole;
     whole.machine = std::move(config);
-    return host::headless::RunWhole(headless, whole, std::cout, std::cerr);
+    const auto result = host::headless::RunWhole(headless, whole, std::cout, std::cerr);
+    notes.Write(result.outcome.autoChoseCrLf);
+    return result.status;
   }
 
   std::unique_ptr<host::files::OutputFile> stdoutFile;

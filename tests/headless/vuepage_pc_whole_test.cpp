@@ -46,6 +46,19 @@ TEST(VuepagePcWhole, TextFollowsAWholeLineOnStandardOutput) {
   EXPECT_NE(run.out.find("\nLine 30\nlegend"), std::string::npos) << run.out;
 }
 
+// Linux line ends reach DOS as CR LF unless the DOS view is asked for, as the pager has them.
+TEST(VuepagePcWhole, LineEndsAreChosenAsForThePager) {
+  TempFolder folder;
+  folder.Write("UNIX.TXT", "ab\ncd\n");
+  const CommandRun chosen = RunCommand(folder, {"--whole", "UNIX.TXT"});
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_TRUE(chosen.out.starts_with("whole\ncursor 2 0 attr 07\nab\ncd\n")) << chosen.out;
+  EXPECT_NE(chosen.err.find("Linux line ends"), std::string::npos) << chosen.err;
+  const CommandRun dos = RunCommand(folder, {"--whole", "--line-ends", "dos", "UNIX.TXT"});
+  EXPECT_TRUE(dos.out.starts_with("whole\ncursor 2 4 attr 07\nab\n  cd\n")) << dos.out;
+  EXPECT_EQ(dos.err, "");
+}
+
 // The record's width sets the screen's; 40 columns are drawn twice as wide.
 TEST(VuepagePcWhole, SauceGivesTheWidth) {
   TempFolder folder;

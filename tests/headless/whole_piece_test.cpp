@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "host/headless/snapshot.h"
@@ -107,6 +108,41 @@ TEST(WholePiece, APathOfAnyNameDrawsAsItsBytes) {
   EXPECT_FALSE(fromPath.notOpened);
   EXPECT_EQ(fromPath.screen, fromBytes.screen);
   EXPECT_EQ(fromPath.screen.At(0, 0), (pc::bios::Cell{'g', 0x1E}));
+}
+
+// Every piece drawn `rounds` times over, in order.
+void DrawRounds(const std::vector<std::string>& pieces, int rounds,
+                std::vector<host::headless::ScreenImage>& screens) {
+  for (int round = 0; round < rounds; ++round) {
+    for (const auto& bytes : pieces) screens.push_back(DrawWholePiece(BytesOf(bytes), {}).screen);
+  }
+}
+
+// Each thread draws every piece `rounds` times over, all threads at once.
+std::vector<std::vector<host::headless::ScreenImage>> DrawnOnThreads(
+    const std::vector<std::string>& pieces, int threadCount, int rounds) {
+  std::vector<std::vector<host::headless::ScreenImage>> drawn(static_cast<size_t>(threadCount));
+  std::vector<std::thread> threads;
+  threads.reserve(drawn.size());
+  for (auto& screens : drawn) {
+    threads.emplace_back([&pieces, &screens, rounds] { DrawRounds(pieces, rounds, screens); });
+  }
+  for (auto& thread : threads) thread.join();
+  return drawn;
+}
+
+// Each call builds a PC of its own, so pieces drawn at once come out as drawn one by one.
+TEST(WholePiece, PiecesDrawnOnSeveralThreadsAtOnceAreAsDrawnAlone) {
+  const std::vector<std::string> pieces = {Lines(60), "\x1b[1;31mred\x1b[0m\r\n" + Lines(3),
+                                           "\x1b[200;5Hlow", std::string(500, '#')};
+  std::vector<host::headless::ScreenImage> alone;
+  alone.reserve(pieces.size());
+  for (const auto& bytes : pieces) alone.push_back(DrawWholePiece(BytesOf(bytes), {}).screen);
+  constexpr int kRounds = 5;
+  for (const auto& screens : DrawnOnThreads(pieces, 8, kRounds)) {
+    ASSERT_EQ(screens.size(), pieces.size() * kRounds);
+    for (size_t i = 0; i < screens.size(); ++i) EXPECT_EQ(screens[i], alone[i % pieces.size()]);
+  }
 }
 
 TEST(WholePiece, AMissingFileIsNotOpened) {

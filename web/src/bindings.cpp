@@ -130,8 +130,10 @@ std::string CellsAt(int index) {
 val Picture(double milliseconds, bool blinking) {
   const auto& report = Current();
   const web::BlinkPhase phase = blinking ? web::PhaseAt(milliseconds) : web::BlinkPhase{};
+  // As the PNG pictures are drawn: the 40-column modes 00h and 01h twice as wide.
   const host::picture::PictureStyle style{.brightBackgrounds = report.brightBackgrounds,
-                                          .cellWidth = report.cellWidth};
+                                          .cellWidth = report.cellWidth,
+                                          .doubleWidth = report.screen.videoMode <= 1};
   const auto picture = web::DrawScreen(report.screen, VgaFont(), style, phase);
   val result = val::object();
   result.set("width", picture.width);

@@ -143,8 +143,16 @@ try {
       ["--cell-width", "9", "--bright-backgrounds", "--rows", "50"], "Space",
       `${path.basename(file)} 9 pixels`, [2]);
   }
+  // The art drawn 40 columns wide, in mode 01h's cells twice as wide.
+  for (const file of corpus.filter((name) => path.basename(name).includes("40"))) {
+    await compareScreens(tab, file, "forty=on", ["--mode", "01"], "Space",
+      `${path.basename(file)} 40 columns`, [1, 2]);
+  }
   if (corpus.length) {
     await compareScreens(tab, corpus[0], "", [], "Escape", "Escape at the first pause", [1]);
+    await tab.click("#again");
+    const again = await settled(tab, 0);
+    check.equal(`${again.state} ${again.keyWaits}`, "waiting 1", "Run again stops at the first pause");
   }
 
   // Output paced by a line's speed: stopped on the way, then the same first page, which a

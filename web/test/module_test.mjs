@@ -110,6 +110,22 @@ for (const [request, message] of [
   check.equal(report.state, "failed", `refused: ${message}`);
   check.equal(report.error.includes(message), true, `the message names ${message}`);
 }
+// The blink phases of a VGA's 70 Hz clock: 130 ms is frame 9 (cursor off, text on), 360 ms
+// frame 25 (both off), 0 ms both on. Off, the picture is the PNG's: no cursor, text shown.
+{
+  module.FS.writeFile(`${module.filesFolder()}/BLINK.ANS`, Buffer.from("\x1b[5;31mX\x1b[0m\r\n"));
+  module.run({ words: ["--", "BLINK.ANS"], keys: [], typed: [] });
+  const pixels = (ms, blinking) => Buffer.from(module.picture(ms, blinking).pixels).toString("hex");
+  const still = pixels(0, false);
+  check.equal(pixels(130, true), still, "cursor off, text on: the still picture");
+  check.equal(pixels(0, true) !== still, true, "the cursor shows at frame 0");
+  check.equal(pixels(360, true) !== still && pixels(360, true) !== pixels(0, true), true,
+    "blinking text hides at frame 25");
+  module.run({ words: ["--bright-backgrounds", "--", "BLINK.ANS"], keys: [], typed: [] });
+  check.equal(pixels(360, true), pixels(0, false),
+    "with bright backgrounds nothing but the cursor blinks");
+}
+
 // Every key name the page's scripts give is one the module takes.
 const pageKeys = ["SPACE", "ESC", "ENTER", "TAB", "BACKSPACE", "UP", "DOWN", "LEFT", "RIGHT",
   "HOME", "END", "PGUP", "PGDN", "INS", "DEL", "COMMA", "F1", "F12", "CTRL-C", "ALT-X", "ALT-7",

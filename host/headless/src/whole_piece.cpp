@@ -79,6 +79,7 @@ WholePiece DrawWholePiece(const WholePieceSettings& settings) {
   piece.cutShort = watch.reached;
   piece.notOpened = outcome.exitCode == typer::kExitNoFile;
   piece.readError = outcome.readError;
+  piece.autoChoseCrLf = outcome.autoChoseCrLf;
   const int rows = piece.cutShort ? outcome.screen.Rows() : outcome.screen.LowestWrittenRow() + 1;
   piece.screen = Cropped(outcome.screen, outcome.attribute, rows);
   return piece;

@@ -53,29 +53,33 @@ std::optional<std::string> Put(const HeadlessOptions& options, const std::string
 
 }  // namespace
 
-int RunWhole(const HeadlessOptions& options, const WholePieceSettings& settings, std::ostream& out,
-             std::ostream& err) {
+HeadlessResult RunWhole(const HeadlessOptions& options, const WholePieceSettings& settings,
+                        std::ostream& out, std::ostream& err) {
   const WholePiece piece = DrawWholePiece(settings);
   const std::string& program = options.programName;
+  HeadlessResult result;
+  result.outcome.readError = piece.readError;
+  result.outcome.autoChoseCrLf = piece.autoChoseCrLf;
   if (piece.notOpened) {
     err << program << ": the file to draw whole cannot be opened\n";
-    return kNotOpenedStatus;
+    result.status = kNotOpenedStatus;
+    return result;
   }
-  int status = 0;
   if (piece.cutShort) {
     err << program << ": the piece goes on past " << piece.screen.rows
         << " rows; it is drawn down to there\n";
   }
-  pc::machine::Outcome failures;
-  failures.readError = piece.readError;
-  if (auto failed = host::files::ReportHostFailures(program, failures, err)) status = *failed;
+  if (auto failed = host::files::ReportHostFailures(program, result.outcome, err)) {
+    result.status = *failed;
+  }
   Written snapshot = SnapshotOf(options, piece.screen);
   if (!snapshot.error) snapshot.error = Put(options, snapshot.bytes, out);
   if (snapshot.error) {
     if (!snapshot.error->empty()) err << program << ": " << *snapshot.error << '\n';
-    status = kSnapshotFailedStatus;
+    result.status = kSnapshotFailedStatus;
   }
-  return status;
+  result.screens = snapshot.error ? 0 : 1;
+  return result;
 }
 
 }  // namespace host::headless

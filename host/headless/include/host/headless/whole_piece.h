@@ -54,6 +54,8 @@ struct WholePiece {
   // The host failed a read of the file; the piece is what came before it. The name is the
   // path given, or the DOS name of the machine's first argument.
   std::optional<pc::machine::HostReadError> readError;
+  // Automatic line ends found Linux line ends and gave the file to DOS as CR LF.
+  bool autoChoseCrLf = false;
 };
 
 // The file named by the machine's first DOS argument, in its files folder, as the PC finds
@@ -66,9 +68,10 @@ WholePiece DrawWholePiece(std::span<const uint8_t> bytes, const WholePieceSettin
 
 // The command's --whole: draws the piece of the machine's first argument and writes its one
 // snapshot to DIR/whole.EXT, or after a line "whole" to `out`. Says on `err` when the piece
-// was cut short, could not be opened or read, or its snapshot not written. Returns 0, 1 when
-// the file could not be opened, kReadErrorStatus or kSnapshotFailedStatus.
-int RunWhole(const HeadlessOptions& options, const WholePieceSettings& settings, std::ostream& out,
-             std::ostream& err);
+// was cut short, could not be opened or read, or its snapshot not written. The status is 0,
+// 1 when the file could not be opened, kReadErrorStatus or kSnapshotFailedStatus; the
+// outcome holds the piece's read error and line-end choice, its screen left default.
+HeadlessResult RunWhole(const HeadlessOptions& options, const WholePieceSettings& settings,
+                        std::ostream& out, std::ostream& err);
 
 }  // namespace host::headless
