@@ -197,6 +197,15 @@ try {
       null, "the saved picture");
   }
 
+  // A file dropped on the page.
+  await tab.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(["dropped\r\n"], "DROPPED.TXT"));
+    document.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, cancelable: true }));
+  });
+  await tab.waitForFunction(() => document.getElementById("file-name").textContent === "DROPPED.TXT");
+  check.equal((await settled(tab, -1)).state, "ended", "a dropped file runs to its end");
+
   // From the folder, with no server.
   await tab.goto(`file://${page}/vuepage.html`);
   await tab.waitForFunction(() => document.body.dataset.ready === "yes");
