@@ -1,12 +1,11 @@
 // The gallery's page as a real browser loads it: no error, every thumbnail drawn, and every
 // link leads to a picture that is there, all from the page's own folder.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "browser/browser_command.h"
 #include "gallery/command_run.h"
 #include "pc/temp_folder.h"
 #include "sauce/sauce_fixture.h"
@@ -56,23 +55,10 @@ window.addEventListener('load', async () => {
 
 // The browser's log and the page as it stands after its scripts ran.
 CommandRun Browse(const TempFolder& folder, const std::filesystem::path& page) {
-  std::vector<std::string> arguments{"timeout",
-                                     "120",
-                                     "chromium-headless-shell",
-                                     "--headless",
-                                     "--disable-gpu",
-                                     "--no-first-run",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--enable-logging=stderr",
-                                     "--window-size=1200,4000",
-                                     "--virtual-time-budget=20000",
-                                     "--user-data-dir=" + folder.MakeFolder("profile").string(),
-                                     "--dump-dom",
-                                     "file://" + page.string()};
-  // The browser's sandbox refuses to start for root.
-  if (::geteuid() == 0) arguments.insert(arguments.begin() + 4, "--no-sandbox");
+  const std::vector<std::string> arguments = vuepage::testing::BrowserCommand(
+      folder.MakeFolder("profile").string(),
+      {"--enable-logging=stderr", "--window-size=1200,4000", "--virtual-time-budget=20000",
+       "--dump-dom", "file://" + page.string()});
   return RunIn(folder.Path(), arguments);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser_command.h"
 #include "host/headless/snapshot.h"
 #include "host/text/glyphs.h"
 #include "pc/temp_folder.h"
@@ -44,23 +45,10 @@ constexpr int kRows = 6;
 DecodedPng TakeScreenshot(const TempFolder& folder, const std::string& page) {
   const std::string html = folder.Write("screen.html", page).string();
   const std::string png = (folder.Path() / "shot.png").string();
-  std::vector<std::string> arguments{"timeout",
-                                     "120",
-                                     "chromium-headless-shell",
-                                     "--headless",
-                                     "--disable-gpu",
-                                     "--no-first-run",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--hide-scrollbars",
-                                     "--force-device-scale-factor=1",
-                                     "--window-size=800,600",
-                                     "--user-data-dir=" + folder.MakeFolder("profile").string(),
-                                     "--screenshot=" + png,
-                                     "file://" + html};
-  // The browser's sandbox refuses to start for root.
-  if (::geteuid() == 0) arguments.insert(arguments.begin() + 4, "--no-sandbox");
+  std::vector<std::string> arguments = vuepage::testing::BrowserCommand(
+      folder.MakeFolder("profile").string(),
+      {"--hide-scrollbars", "--force-device-scale-factor=1", "--window-size=800,600",
+       "--screenshot=" + png, "file://" + html});
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (auto& argument : arguments) argv.push_back(argument.data());
