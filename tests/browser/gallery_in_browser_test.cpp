@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browser/browser_command.h"
-#include "gallery/command_run.h"
+#include "headless/command_run.h"
 #include "pc/temp_folder.h"
 #include "sauce/sauce_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/command_run.h"
+#include "headless/command_run.h"
 #include "pc/temp_folder.h"
 #include "sauce/sauce_fixture.h"
 

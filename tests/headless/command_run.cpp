@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -62,33 +65,31 @@ int WaitFor(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-}  // namespace
-
-CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
-                      CommandStreams streams) {
-  std::string binary = VUEPAGE_BINARY_DIR "/apps/vuepage-pc";
-  const std::string outFile = (folder.Path() / ".out").string();
-  const std::string errFile = (folder.Path() / ".err").string();
+// Runs `arguments`, the first the program's path, in `folder`.
+CommandRun Run(const std::filesystem::path& folder, std::vector<std::string> arguments,
+               CommandStreams streams) {
+  const std::string outFile = (folder / ".out").string();
+  const std::string errFile = (folder / ".err").string();
   const bool dropRights = streams.withoutRights && ::geteuid() == 0;
   // The user without rights must be able to enter the folder.
-  if (dropRights) ::chmod(folder.Path().c_str(), 0755);
+  if (dropRights) ::chmod(folder.c_str(), 0755);
   const int out = streams.output >= 0
                       ? streams.output
                       : ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  std::vector<char*> argv{binary.data()};
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   CommandRun run;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    StartChild(folder.Path().string(), argv, streams.input, out, err, dropRights,
-               streams.fileSizeLimit);
+    StartChild(folder.string(), argv, streams.input, out, err, dropRights, streams.fileSizeLimit);
   }
   if (streams.output < 0) ::close(out);
   ::close(err);
   if (pid < 0) {
-    ADD_FAILURE() << "cannot start " << binary;
+    ADD_FAILURE() << "cannot start " << arguments[0];
     return run;
   }
   run.status = WaitFor(pid);
@@ -97,6 +98,39 @@ CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> argumen
   std::filesystem::remove(outFile);
   std::filesystem::remove(errFile);
   return run;
+}
+
+// The program's path: as given when it names a folder, else the first on PATH.
+std::optional<std::string> FindProgram(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  while (!folders.empty()) {
+    const size_t end = std::min(folders.find(':'), folders.size());
+    const auto candidate = std::filesystem::path(folders.substr(0, end)) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    folders.remove_prefix(std::min(end + 1, folders.size()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
+                      CommandStreams streams) {
+  arguments.insert(arguments.begin(), VUEPAGE_BINARY_DIR "/apps/vuepage-pc");
+  return Run(folder.Path(), std::move(arguments), streams);
+}
+
+CommandRun RunIn(const std::filesystem::path& folder, std::vector<std::string> arguments) {
+  const auto program = FindProgram(arguments[0]);
+  if (!program) {
+    CommandRun run;
+    run.err = "cannot start " + arguments[0];
+    return run;
+  }
+  arguments[0] = *program;
+  return Run(folder, std::move(arguments), {});
 }
 
 std::string Lines(int from, int to) {

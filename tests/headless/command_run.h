@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct CommandStreams {
 // longer than a minute is killed and fails the test, so that a hang cannot stall it.
 CommandRun RunCommand(const TempFolder& folder, std::vector<std::string> arguments,
                       CommandStreams streams = {});
+
+// Runs `arguments`, the first a program found on PATH or a path, in `folder`, as RunCommand
+// runs vuepage-pc with default streams. For the tools around a test (python3, the browser).
+CommandRun RunIn(const std::filesystem::path& folder, std::vector<std::string> arguments);
 
 // "Line N\r\n" for N in [from, to].
 std::string Lines(int from, int to);
