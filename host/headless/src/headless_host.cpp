@@ -7,6 +7,7 @@
 
 #include "host/files/run_report.h"
 #include "host/files/safe_file.h"
+#include "put_snapshot.h"
 
 namespace host::headless {
 
@@ -14,6 +15,34 @@ std::string ScreenFileName(int number, SnapshotFormat format) {
   char name[32];
   std::snprintf(name, sizeof name, "screen-%04d.", number);
   return name + std::string(SnapshotExtension(format));
+}
+
+SnapshotStyle StyleOf(const HeadlessOptions& options, std::string title) {
+  SnapshotStyle style;
+  style.brightBackgrounds = options.brightBackgrounds;
+  style.font = options.font.get();
+  style.cellWidth = options.cellWidth;
+  style.title = std::move(title);
+  return style;
+}
+
+std::optional<std::string> PutSnapshot(const HeadlessOptions& options, const std::string& fileName,
+                                       std::string_view header, std::string_view what,
+                                       const std::string& bytes, std::ostream& out) {
+  if (options.outFolder) {
+    const auto file = *options.outFolder / fileName;
+    const auto reason = host::files::WriteFile(file, bytes);
+    if (reason) return host::files::CannotWrite(file, *reason);
+    return std::nullopt;
+  }
+  errno = 0;
+  out << header << '\n' << bytes;
+  out.flush();
+  if (out) return std::nullopt;
+  // A reader that went away knows; anything else is said.
+  if (errno == EPIPE) return std::string();
+  return "cannot write " + std::string(what) +
+         (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
 }
 
 HeadlessHost::HeadlessHost(HeadlessOptions options, std::ostream& out)
@@ -33,37 +62,19 @@ void HeadlessHost::WriteEnd(const ScreenImage& screen) {
 
 bool HeadlessHost::Write(const ScreenImage& screen, std::string_view kind) {
   const int number = ++screens_;
-  SnapshotStyle style;
-  style.brightBackgrounds = options_.brightBackgrounds;
-  style.font = options_.font.get();
-  style.cellWidth = options_.cellWidth;
-  style.title = "vuepage screen " + std::to_string(number) + " " + std::string(kind);
+  const std::string name = "screen " + std::to_string(number);
   try {
-    failed_ = !Put(number, kind, Snapshot(options_.format, screen, style));
+    const std::string snapshot = Snapshot(
+        options_.format, screen, StyleOf(options_, "vuepage " + name + " " + std::string(kind)));
+    const auto reason = PutSnapshot(options_, ScreenFileName(number, options_.format),
+                                    name + " " + std::string(kind), name, snapshot, out_);
+    if (reason) error_ = *reason;
+    failed_ = reason.has_value();
   } catch (const std::exception& error) {
-    error_ = "screen " + std::to_string(number) + ": " + error.what();
+    error_ = name + ": " + error.what();
     failed_ = true;
   }
   return !failed_;
-}
-
-bool HeadlessHost::Put(int number, std::string_view kind, const std::string& snapshot) {
-  if (options_.outFolder) {
-    const auto file = *options_.outFolder / ScreenFileName(number, options_.format);
-    const auto reason = host::files::WriteFile(file, snapshot);
-    if (reason) error_ = host::files::CannotWrite(file, *reason);
-    return !reason;
-  }
-  errno = 0;
-  out_ << "screen " << number << ' ' << kind << '\n' << snapshot;
-  out_.flush();
-  if (out_) return true;
-  // A reader that went away knows; anything else is said.
-  if (errno != EPIPE) {
-    error_ = "cannot write screen " + std::to_string(number) +
-             (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
-  }
-  return false;
 }
 
 HeadlessResult RunHeadless(const HeadlessOptions& options, pc::machine::MachineConfig config,

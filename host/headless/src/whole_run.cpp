@@ -1,11 +1,9 @@
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <optional>
 
 #include "host/files/run_report.h"
-#include "host/files/safe_file.h"
 #include "host/headless/whole_piece.h"
+#include "put_snapshot.h"
 
 namespace host::headless {
 
@@ -20,35 +18,11 @@ struct Written {
 };
 
 Written SnapshotOf(const HeadlessOptions& options, const ScreenImage& screen) {
-  SnapshotStyle style;
-  style.brightBackgrounds = options.brightBackgrounds;
-  style.font = options.font.get();
-  style.cellWidth = options.cellWidth;
-  style.title = "vuepage whole piece";
   try {
-    return {Snapshot(options.format, screen, style), {}};
+    return {Snapshot(options.format, screen, StyleOf(options, "vuepage whole piece")), {}};
   } catch (const std::exception& error) {
     return {{}, std::string("whole piece: ") + error.what()};
   }
-}
-
-// Nothing when written, else why not: empty for a reader that went away, which knows.
-std::optional<std::string> Put(const HeadlessOptions& options, const std::string& bytes,
-                               std::ostream& out) {
-  if (options.outFolder) {
-    const auto file =
-        *options.outFolder / ("whole." + std::string(SnapshotExtension(options.format)));
-    const auto reason = host::files::WriteFile(file, bytes);
-    if (reason) return host::files::CannotWrite(file, *reason);
-    return std::nullopt;
-  }
-  errno = 0;
-  out << "whole\n" << bytes;
-  out.flush();
-  if (out) return std::nullopt;
-  if (errno == EPIPE) return std::string();
-  return "cannot write the whole piece" +
-         (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
 }
 
 }  // namespace
@@ -73,7 +47,10 @@ HeadlessResult RunWhole(const HeadlessOptions& options, const WholePieceSettings
     result.status = *failed;
   }
   Written snapshot = SnapshotOf(options, piece.screen);
-  if (!snapshot.error) snapshot.error = Put(options, snapshot.bytes, out);
+  if (!snapshot.error) {
+    snapshot.error = PutSnapshot(options, "whole." + std::string(SnapshotExtension(options.format)),
+                                 "whole", "the whole piece", snapshot.bytes, out);
+  }
   if (snapshot.error) {
     if (!snapshot.error->empty()) err << program << ": " << *snapshot.error << '\n';
     result.status = kSnapshotFailedStatus;

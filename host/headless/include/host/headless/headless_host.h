@@ -54,7 +54,6 @@ class HeadlessHost : public pc::machine::Host {
 
  private:
   bool Write(const ScreenImage& screen, std::string_view kind);
-  bool Put(int number, std::string_view kind, const std::string& snapshot);
 
   HeadlessOptions options_;
   std::ostream& out_;
