@@ -218,9 +218,8 @@ FileNotes HandOverFile(PcOptions& options) {
 
 // The headless PC's screen and where its cursor starts.
 void PlaceStartScreen(PcOptions& options) {
+  host::options::SetHeadlessScreen(options);
   auto& config = options.config;
-  config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
-  config.rows = options.rows.value_or(25);
   // The screen the machine will have: modes 0 and 1 have 40 columns.
   const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
   if (options.startScreen) {
