@@ -26,9 +26,8 @@ std::pair<int, int> StartCursor(const PcOptions& options, const Checkpoint& c) {
 // What vuepage-pc's headless run makes of the settings that are not the machine's own.
 pc::machine::MachineConfig ConfigOf(PcOptions options, const Checkpoint& c,
                                     const std::filesystem::path& folder) {
+  host::options::SetHeadlessScreen(options);
   pc::machine::MachineConfig config = std::move(options.config);
-  config.columns = options.columns.value_or(80);
-  config.rows = options.rows.value_or(25);
   if (c.start) config.startCells = c.start->cells;
   std::tie(config.cursorRow, config.cursorColumn) = StartCursor(options, c);
   config.filesFolder = folder;
@@ -85,9 +84,9 @@ CaseOutcome RunProgram(const Checkpoint& c) {
 }
 
 CaseOutcome RunDriver(const Checkpoint& c) {
-  const PcOptions options = OptionsOf(c.words);
-  pc::bios::Video video(options.columns.value_or(80), options.rows.value_or(25),
-                        options.config.videoMode);
+  PcOptions options = OptionsOf(c.words);
+  host::options::SetHeadlessScreen(options);
+  pc::bios::Video video(options.config.columns, options.config.rows, options.config.videoMode);
   if (c.start) {
     for (int row = 0; row < video.Rows(); ++row) {
       for (int column = 0; column < video.Columns(); ++column) {
