@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -168,16 +169,24 @@ void TakePictureSettings(const PcOptions& options, host::headless::HeadlessOptio
   headless.cellWidth = options.cellWidth.value_or(8);
 }
 
+// An option given, by its name.
+using GivenOption = std::pair<bool, std::string_view>;
+
+// The first of `options` given is a usage error, its name followed by `why`.
+void Refuse(std::span<const GivenOption> options, std::string_view why) {
+  for (const auto& [given, name] : options) {
+    if (given) throw UsageError{std::string(name) + std::string(why)};
+  }
+}
+
 // The whole piece is typed on a blank screen of its own, into no redirection.
 void CheckWholeSettings(const PcOptions& options) {
-  const std::pair<bool, std::string_view> refused[] = {
+  const GivenOption refused[] = {
       {options.startScreen.has_value(), "--start-screen"},
       {options.cursor.has_value(), "--cursor"},
       {options.stdoutFile.has_value(), "--stdout"},
   };
-  for (const auto& [given, name] : refused) {
-    if (given) throw UsageError{std::string(name) + " does not go with --whole"};
-  }
+  Refuse(refused, " does not go with --whole");
 }
 
 // What the front end says after the run about the file it handed over, or the one the
@@ -209,9 +218,8 @@ FileNotes HandOverFile(PcOptions& options) {
 
 // The headless PC's screen and where its cursor starts.
 void PlaceStartScreen(PcOptions& options) {
+  host::options::SetHeadlessScreen(options);
   auto& config = options.config;
-  config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
-  config.rows = options.rows.value_or(25);
   // The screen the machine will have: modes 0 and 1 have 40 columns.
   const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
   if (options.startScreen) {
@@ -313,7 +321,7 @@ int RunInteractive(PcOptions& options, const FileNotes& notes) {
 
 // The settings of a scripted run that a gallery, which runs no program, has no use for.
 void RefuseWithGallery(const PcOptions& options) {
-  const std::pair<bool, std::string_view> refused[] = {
+  const GivenOption refused[] = {
       {options.keys.has_value(), "--keys"},
       {options.snapshot.has_value(), "--snapshot"},
       {options.outFolder.has_value(), "--out"},
@@ -322,9 +330,7 @@ void RefuseWithGallery(const PcOptions& options) {
       {options.cursor.has_value(), "--cursor"},
       {options.file.has_value(), "--file"},
   };
-  for (const auto& [given, name] : refused) {
-    if (given) throw UsageError{std::string(name) + " is not a setting of a gallery"};
-  }
+  Refuse(refused, " is not a setting of a gallery");
   if (options.config.arguments.empty()) {
     throw UsageError{"--gallery needs files, folders or packs to draw"};
   }

@@ -429,8 +429,9 @@ Result Reader::Read(std::string_view text) {
 }  // namespace
 
 std::pair<int, int> ScreenShape(const PcWords& words) {
-  const auto options = OptionsOf(words);
-  const pc::bios::Video shape(options.columns.value_or(80), options.rows.value_or(25),
+  auto options = OptionsOf(words);
+  host::options::SetHeadlessScreen(options);
+  const pc::bios::Video shape(options.config.columns, options.config.rows,
                               options.config.videoMode);
   return {shape.Columns(), shape.Rows()};
 }

@@ -55,9 +55,8 @@ host::options::PcOptions Settings(const std::vector<std::string>& words) {
   const size_t taken = host::options::ParseOptions(words, options);
   options.config.arguments.assign(words.begin() + static_cast<std::ptrdiff_t>(taken), words.end());
   options.config.filesFolder = kFilesFolder;
-  options.config.columns = options.columns.value_or(80);
-  options.config.rows = options.rows.value_or(25);
   host::options::ApplySauce(options);
+  host::options::SetHeadlessScreen(options);
   return options;
 }
 

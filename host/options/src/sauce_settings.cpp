@@ -49,4 +49,9 @@ void ApplySauce(PcOptions& options) {
   }
 }
 
+void SetHeadlessScreen(PcOptions& options) {
+  options.config.columns = options.columns.value_or(options.sauceColumns.value_or(80));
+  options.config.rows = options.rows.value_or(25);
+}
+
 }  // namespace host::options

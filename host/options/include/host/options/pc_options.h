@@ -82,6 +82,10 @@ PcOptions TerminalSettings(std::string_view text);
 // arguments are in `config`.
 void ApplySauce(PcOptions& options);
 
+// The screen of a headless PC into `config`: the columns and rows given, else the SAUCE
+// record's width (ApplySauce runs first) or 80 columns, and 25 rows.
+void SetHeadlessScreen(PcOptions& options);
+
 // Splits a setting string into words at blanks, as a shell would without quotes or escapes;
 // single and double quotes group words that hold blanks.
 std::vector<std::string> SplitOptionWords(std::string_view text);
