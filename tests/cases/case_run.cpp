@@ -1,10 +1,9 @@
 #include "case_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <optional>
 #include <stdexcept>
 
+#include "host/files/output_file.h"
 #include "host/script/key_names.h"
 #include "output_budget.h"
 #include "pc/ansi/ansi_driver.h"
@@ -43,34 +42,33 @@ class StandardOutputFile {
   StandardOutputFile(const PcOptions& options, const std::filesystem::path& folder) {
     if (!options.stdoutFile) return;
     path_ = folder / *options.stdoutFile;
-    descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (descriptor_ < 0) throw std::runtime_error("cannot make " + path_.string());
+    file_.emplace(path_);
+    if (file_->Error()) throw std::runtime_error("cannot make " + path_.string());
   }
-  ~StandardOutputFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  StandardOutputFile(const StandardOutputFile&) = delete;
-  StandardOutputFile& operator=(const StandardOutputFile&) = delete;
 
   void Redirect(pc::machine::MachineConfig& config) const {
-    if (descriptor_ >= 0) {
-      config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor, descriptor_};
+    if (file_) {
+      config.standardOutput = {pc::machine::StandardOutputKind::HostDescriptor,
+                               file_->Descriptor()};
     }
   }
-  std::string Received() const {
-    return descriptor_ >= 0 ? vuepage::testing::TempFolder::Read(path_) : std::string();
+  // Ends the stream, which puts the file in its place, and reads it back.
+  std::string Received() {
+    if (!file_) return {};
+    if (!file_->Finish()) throw std::runtime_error("cannot finish " + path_.string());
+    return vuepage::testing::TempFolder::Read(path_);
   }
 
  private:
   std::filesystem::path path_;
-  int descriptor_ = -1;
+  std::optional<host::files::OutputFile> file_;
 };
 
 CaseOutcome RunProgram(const Checkpoint& c) {
   vuepage::testing::TempFolder folder;
   const auto file = folder.Write(kInputName, c.input);
   PcOptions options = OptionsOf(c.words);
-  const StandardOutputFile out(options, folder.Path());
+  StandardOutputFile out(options, folder.Path());
   auto config = ConfigOf(std::move(options), c, folder.Path());
   out.Redirect(config);
   pc::machine::Machine machine(std::move(config));

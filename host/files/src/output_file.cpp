@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace host::files {
 
 namespace {
@@ -48,6 +51,8 @@ bool OutputFile::Finish() {
   if (device_ >= 0) {
     const bool closed = ::close(device_) == 0;
     device_ = -1;
+    // A failure has its reason, as the callers show Error() whenever Finish fails.
+    if (!closed) error_ = std::strerror(errno);
     return closed;
   }
   if (!file_ || error_) return false;

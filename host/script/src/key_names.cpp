@@ -34,7 +34,6 @@ constexpr std::array<NamedKey, 34> kNamedKeys = {{
     {"INSERT", {0x00, 0x52}},
 }};
 
-// Alt and a digit: 78h for 1 up to 80h for 9, 81h for 0.
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
