@@ -18,13 +18,13 @@ std::string ForPart(int final, int pc) {
 }
 
 void FitNotices(const std::string& name, const RunFit& fit) {
-  if (fit.fewestColumns < fit.pcColumns) {
-    std::cerr << name << ": " << ForPart(fit.finalColumns, fit.pcColumns) << "only "
-              << fit.fewestColumns << " of the " << fit.pcColumns << " columns fit\n";
+  if (fit.fewest.columns < fit.pc.columns) {
+    std::cerr << name << ": " << ForPart(fit.final.columns, fit.pc.columns) << "only "
+              << fit.fewest.columns << " of the " << fit.pc.columns << " columns fit\n";
   }
-  if (fit.fewestRows < fit.pcRows) {
-    std::cerr << name << ": " << ForPart(fit.finalRows, fit.pcRows) << "only " << fit.fewestRows
-              << " of the " << fit.pcRows
+  if (fit.fewest.rows < fit.pc.rows) {
+    std::cerr << name << ": " << ForPart(fit.final.rows, fit.pc.rows) << "only " << fit.fewest.rows
+              << " of the " << fit.pc.rows
               << " rows fit; each page's top rows are in the scrollback\n";
   }
 }

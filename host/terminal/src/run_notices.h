@@ -2,18 +2,16 @@
 
 #include <string>
 
+#include "host/terminal/painter.h"
 #include "pc/machine/machine.h"
 
 namespace host::terminal {
 
 // The smallest the terminal was during a run, and its size at the end, against the PC's.
 struct RunFit {
-  int pcColumns = 80;
-  int pcRows = 25;
-  int fewestColumns = 80;
-  int fewestRows = 25;
-  int finalColumns = 80;
-  int finalRows = 25;
+  TerminalSize pc{25, 80};
+  TerminalSize fewest{25, 80};
+  TerminalSize final{25, 80};
 };
 
 // Writes the notices of a run on standard error, once the terminal is the shell's again,

@@ -108,7 +108,7 @@ TerminalRun RunOnce(TerminalSession::Parts& parts, const TerminalOptions& option
   bool confirmed = start.cursor && ConfirmReset(parts.tty, parts.signals, parts.guard, parts.input);
   parts.guard.Suspend(confirmed);
   TerminalSize final = parts.tty.Size().value_or(kUnknownSize);
-  RunFit fit{kColumns, pcRows, host.FewestColumns(), host.FewestRows(), final.columns, final.rows};
+  RunFit fit{{pcRows, kColumns}, {host.FewestRows(), host.FewestColumns()}, final};
   run.status = StatusAfter(parts.programName, run.outcome, fit);
   return run;
 }
