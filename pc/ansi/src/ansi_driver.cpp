@@ -1,5 +1,7 @@
 #include "pc/ansi/ansi_driver.h"
 
+#include <algorithm>
+
 namespace pc::ansi {
 
 const std::array<AnsiDriver::Handler, 0x20> AnsiDriver::kControlHandlers = [] {
@@ -19,6 +21,24 @@ const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::Cou
                                   &AnsiDriver::QuotedState};
 
 AnsiDriver::AnsiDriver(bios::Video& video) : video_(video) {}
+
+size_t AnsiDriver::WriteRun(std::span<const uint8_t> bytes) {
+  size_t taken = 0;
+  while (taken < bytes.size()) {
+    if (state_ == State::Text) {
+      taken += WriteGlyphs(bytes.subspan(taken));
+      if (taken == bytes.size()) break;
+    }
+    if (!WriteInline(bytes[taken])) break;
+    ++taken;
+  }
+  return taken;
+}
+
+size_t AnsiDriver::WriteGlyphs(std::span<const uint8_t> bytes) {
+  return video_.PutGlyphsAtCursorAndStep(bytes, attribute_,
+                                         [](uint8_t byte) { return byte >= kFirstGlyph; });
+}
 
 void AnsiDriver::Step(uint8_t byte) {
   (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "open_file.h"
@@ -59,6 +60,29 @@ void Dos::DisplayOutputAttended(Registers& regs) {
     clock_.Schedule(!keyboard_.Empty());
   }
   PutDisplayByte(LowByteOf(regs.dx));
+}
+
+// Nothing but the driver acts while the run is written, and the driver reads neither the
+// column counter nor the count, so both take the run's sum after it.
+size_t Dos::DisplayOutputRun(std::span<const uint8_t> bytes) {
+  if (!consoleDriver_) return 0;
+  const auto budget =
+      static_cast<size_t>(std::min<uint64_t>(bytes.size(), clock_.UnattendedAhead()));
+  size_t unmarked = 0;
+  uint8_t column = column_;
+  for (; unmarked < budget; ++unmarked) {
+    const uint8_t step = columnSteps_[bytes[unmarked]];
+    if (step == kMarkedStep) break;
+    column = static_cast<uint8_t>(column + step);
+  }
+  const size_t taken = consoleDriver_->WriteRun(bytes.first(unmarked));
+  // The bytes the driver left were counted ahead; they come off again.
+  for (uint8_t byte : bytes.subspan(taken, unmarked - taken)) {
+    column = static_cast<uint8_t>(column - columnSteps_[byte]);
+  }
+  column_ = column;
+  clock_.CountUnattended(taken);
+  return taken;
 }
 
 void Dos::PutMarkedDisplayByte(uint8_t byte) {
