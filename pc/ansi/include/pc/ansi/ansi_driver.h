@@ -74,6 +74,9 @@ class AnsiDriver {
   }
   // The leading glyphs that fit before the last column, in the text state; their count.
   size_t WriteGlyphs(std::span<const uint8_t> bytes);
+  // The leading digits and separators of a control sequence, up to its length's limit;
+  // their count.
+  size_t WriteParameters(std::span<const uint8_t> bytes);
 
   using Handler = void (AnsiDriver::*)(uint8_t);
   enum class State : uint8_t { Text, Escape, Sequence, QuoteStart, Quoted, Count };
