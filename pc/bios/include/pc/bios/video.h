@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -94,6 +95,22 @@ class Video {
     ++bda_.cursorColumn;
   }
   bool CursorBeforeLastColumn() const { return bda_.cursorColumn < lastColumn_; }
+  // PutAtCursorAndStep for each of the leading characters that `isGlyph` takes, as many as
+  // fit before the last column; returns their count.
+  template <typename IsGlyph>
+  size_t PutGlyphsAtCursorAndStep(std::span<const uint8_t> characters, uint8_t attribute,
+                                  IsGlyph isGlyph) {
+    const size_t room = bda_.cursorColumn < lastColumn_ ? lastColumn_ - bda_.cursorColumn : 0;
+    const size_t limit = std::min(characters.size(), room);
+    auto* cell = reinterpret_cast<unsigned char*>(&cells_[cursorRowStart_ + bda_.cursorColumn]);
+    size_t count = 0;
+    for (; count < limit && isGlyph(characters[count]); ++count) {
+      auto word = static_cast<uint16_t>(characters[count] | unsigned{attribute} << 8);
+      std::memcpy(cell + count * sizeof word, &word, sizeof word);
+    }
+    bda_.cursorColumn = static_cast<uint8_t>(bda_.cursorColumn + count);
+    return count;
+  }
 
   Cell At(int row, int column) const;
   void Put(int row, int column, Cell cell);
