@@ -41,6 +41,20 @@ std::string Colourful(int lines) {
   return art;
 }
 
+// The rounded mean of one channel over the 4x4 block whose top left pixel is at x, y.
+uint8_t BlockMean(const DecodedPng& picture, int x, int y, int channel) {
+  int sum = 0;
+  for (int dy = 0; dy < kScale; ++dy) {
+    for (int dx = 0; dx < kScale; ++dx) {
+      const size_t at = (static_cast<size_t>(y + dy) * static_cast<size_t>(picture.width) +
+                         static_cast<size_t>(x + dx)) *
+                        3;
+      sum += picture.rgb[at + static_cast<size_t>(channel)];
+    }
+  }
+  return static_cast<uint8_t>((sum + kScale * kScale / 2) / (kScale * kScale));
+}
+
 // The thumbnail the picture should have.
 DecodedPng MeansOf(const DecodedPng& picture) {
   DecodedPng means;
@@ -48,17 +62,8 @@ DecodedPng MeansOf(const DecodedPng& picture) {
   means.height = std::min(picture.height, kSourceRows) / kScale;
   for (int y = 0; y < means.height; ++y) {
     for (int x = 0; x < means.width; ++x) {
-      int sums[3] = {};
-      for (int dy = 0; dy < kScale; ++dy) {
-        for (int dx = 0; dx < kScale; ++dx) {
-          const auto rgb = picture.At(x * kScale + dx, y * kScale + dy);
-          sums[0] += rgb.red;
-          sums[1] += rgb.green;
-          sums[2] += rgb.blue;
-        }
-      }
-      for (const int sum : sums) {
-        means.rgb.push_back(static_cast<uint8_t>((sum + kScale * kScale / 2) / (kScale * kScale)));
+      for (int channel = 0; channel < 3; ++channel) {
+        means.rgb.push_back(BlockMean(picture, x * kScale, y * kScale, channel));
       }
     }
   }

@@ -14,7 +14,7 @@ namespace {
 constexpr int kPixels = kThumbnailScale * kThumbnailScale;
 constexpr int kLaneBits = 16;
 constexpr uint64_t kLane = (uint64_t{1} << kLaneBits) - 1;
-static_assert(kPixels * 255 <= kLane, "a block's sum of one channel fits its lane");
+static_assert(uint64_t{kPixels} * 255 <= kLane, "a block's sum of one channel fits its lane");
 
 // Each VGA colour as its three channels in lanes of one word, so that a block's sums are
 // one add a pixel.
