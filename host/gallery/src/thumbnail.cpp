@@ -28,17 +28,24 @@ std::array<uint64_t, 16> LanedPalette() {
   return laned;
 }
 
-// The sums of each 4x4 block along one row of blocks, channel by channel in lanes.
+// The sums of each 4x4 block along one row of blocks, channel by channel in lanes; each
+// block's sum stays in a register until it is whole.
 void SumBlockRow(const host::picture::Picture& picture, int y, int blocks,
                  std::vector<uint64_t>& sums) {
   static const std::array<uint64_t, 16> kLaned = LanedPalette();
-  sums.assign(static_cast<size_t>(blocks), 0);
+  sums.resize(static_cast<size_t>(blocks));
   const auto width = static_cast<size_t>(picture.width);
-  for (int dy = 0; dy < kThumbnailScale; ++dy) {
-    const uint8_t* pixels = picture.pixels.data() + static_cast<size_t>(y + dy) * width;
-    for (size_t x = 0; x < static_cast<size_t>(blocks) * kThumbnailScale; ++x) {
-      sums[x / kThumbnailScale] += kLaned[pixels[x] & 0x0F];
+  std::array<const uint8_t*, kThumbnailScale> rows{};
+  for (size_t dy = 0; dy < rows.size(); ++dy) {
+    rows[dy] = picture.pixels.data() + (static_cast<size_t>(y) + dy) * width;
+  }
+  for (size_t block = 0; block < sums.size(); ++block) {
+    uint64_t sum = 0;
+    for (const uint8_t* row : rows) {
+      const uint8_t* pixels = row + block * kThumbnailScale;
+      for (size_t dx = 0; dx < kThumbnailScale; ++dx) sum += kLaned[pixels[dx] & 0x0F];
     }
+    sums[block] = sum;
   }
 }
 
