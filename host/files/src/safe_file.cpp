@@ -56,24 +56,25 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// The permissions a replaced file had, so that the new one keeps them as a truncating open
-// would; never its set-user and set-group bits, which belong to the old file's owner.
-std::optional<mode_t> ModeOf(int folder, const std::string& name) {
-  struct stat info {};
-  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode)) return std::nullopt;
-  return info.st_mode & 0777;
-}
+// What stands at the name, looked up once: every lookup in the folder may wait on the
+// folder's lock while other threads make files in it.
+struct AtTheName {
+  std::optional<std::string> refusal;  // why the name cannot be replaced
+  // The permissions of the regular file the new one replaces, so that it keeps them as a
+  // truncating open would; never its set-user and set-group bits, which belong to the old
+  // file's owner.
+  std::optional<mode_t> mode;
+};
 
-std::optional<std::string> NotReplaceable(int folder, const std::string& name) {
-  if (NamesAFolder(name)) return "it is a directory";
+AtTheName Inspect(int folder, const std::string& name) {
+  if (NamesAFolder(name)) return {"it is a directory", std::nullopt};
   struct stat info {};
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return std::nullopt;
-    return Reason(errno);
+    if (errno == ENOENT) return {};
+    return {Reason(errno), std::nullopt};
   }
-  if (S_ISREG(info.st_mode)) return std::nullopt;
-  return KindOf(info.st_mode);
+  if (S_ISREG(info.st_mode)) return {std::nullopt, info.st_mode & 0777};
+  return {KindOf(info.st_mode), std::nullopt};
 }
 
 }  // namespace
@@ -88,8 +89,9 @@ NewFile::NewFile(const std::filesystem::path& file) : name_(file.filename().stri
     Fail(Reason(errno));
     return;
   }
-  if (auto reason = NotReplaceable(folder_, name_)) {
-    Fail(*reason);
+  const AtTheName standing = Inspect(folder_, name_);
+  if (standing.refusal) {
+    Fail(*standing.refusal);
     return;
   }
   const std::string stem = "." + name_.substr(0, kMaxNameKept) + ".";
@@ -105,7 +107,7 @@ NewFile::NewFile(const std::filesystem::path& file) : name_(file.filename().stri
     Fail(Reason(error));
     return;
   }
-  if (auto mode = ModeOf(folder_, name_)) ::fchmod(descriptor_, *mode);
+  if (standing.mode) ::fchmod(descriptor_, *standing.mode);
 }
 
 NewFile::~NewFile() {
