@@ -76,12 +76,11 @@ void AnsiDriver::Text(uint8_t byte) {
 
 void AnsiDriver::Glyph(uint8_t byte) {
   int row = video_.CursorRow();
-  int column = video_.CursorColumn();
   if (video_.CursorBeforeLastColumn()) [[likely]] {
     video_.PutAtCursorAndStep({byte, attribute_});
     return;
   }
-  video_.Put(row, column, {byte, attribute_});
+  video_.PutAtCursor({byte, attribute_});
   if (lineWrap_) NextRow(row, 0);
 }
 

@@ -170,7 +170,9 @@ class AnsiDriver {
     uint8_t bits = 0x00;
   };
   static const std::array<AttributeChange, 256> kAttributeChanges;
-  static void ApplyChange(uint8_t& attribute, uint8_t value) {
+  // Inline at every call whatever else the build holds: left to the compiler, a change to
+  // another layer can make it a call on the colour path.
+  [[gnu::always_inline]] static void ApplyChange(uint8_t& attribute, uint8_t value) {
     AttributeChange change = kAttributeChanges[value];
     attribute = static_cast<uint8_t>((attribute & change.mask) | change.bits);
   }
