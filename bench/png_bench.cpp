@@ -182,22 +182,6 @@ void PrintFigures(const char* name, const PictureFigures& figures, double screen
               static_cast<double>(figures.pngBytes) / screens, baseSeconds / figures.seconds);
 }
 
-const char* FilterName(host::picture::PngFilter filter) {
-  return filter == host::picture::PngFilter::Up ? "up" : "none";
-}
-
-const char* StrategyName(host::picture::DeflateStrategy strategy) {
-  switch (strategy) {
-    case host::picture::DeflateStrategy::Filtered:
-      return "filtered";
-    case host::picture::DeflateStrategy::RunLength:
-      return "rle";
-    case host::picture::DeflateStrategy::Default:
-      break;
-  }
-  return "default";
-}
-
 // A way to encode, with its name.
 struct Candidate {
   std::string name;
@@ -237,28 +221,11 @@ void PrintCandidates(const std::vector<Candidate>& candidates,
   }
 }
 
-Candidate SettingCandidate(const host::picture::PngSettings& settings) {
-  char name[64];
-  std::snprintf(name, sizeof name, "  filter %s, level %d, %s", FilterName(settings.filter),
-                settings.compressionLevel, StrategyName(settings.strategy));
-  return {name, 8, [settings](const auto& picture) { return EncodePng(picture, settings); }};
-}
-
-// Every filter, level and strategy the encoder takes, at 8-pixel cells.
-std::vector<Candidate> SettingCandidates() {
-  using host::picture::DeflateStrategy;
-  using host::picture::PngFilter;
-  constexpr std::array kStrategies{DeflateStrategy::Default, DeflateStrategy::Filtered,
-                                   DeflateStrategy::RunLength};
-  std::vector<Candidate> candidates;
-  for (PngFilter filter : {PngFilter::None, PngFilter::Up}) {
-    for (int level : {1, 2, 3, 4, 6, 9}) {
-      for (DeflateStrategy strategy : kStrategies) {
-        candidates.push_back(SettingCandidate({level, strategy, filter}));
-      }
-    }
-  }
-  return candidates;
+// zlib's deflate at a level, in the encoder's own chunks and scanlines, at 8-pixel cells.
+Candidate ZlibCandidate(int level) {
+  const host::picture::PngSettings settings{host::picture::PngCompressor::Zlib, level};
+  return {"  zlib level " + std::to_string(level), 8,
+          [settings](const auto& picture) { return EncodePng(picture, settings); }};
 }
 
 void ReportPictures(const std::vector<Art>& art, const host::picture::Font& font,
@@ -276,8 +243,9 @@ void ReportPictures(const std::vector<Art>& art, const host::picture::Font& font
     candidates.push_back({"vuepage's encoder" + width, cellWidth,
                           [](const auto& picture) { return EncodePng(picture); }});
   }
-  const auto settings = SettingCandidates();
-  candidates.insert(candidates.end(), settings.begin(), settings.end());
+  // Level 2 was the encoder's before its own deflate; 6 is zlib's default, which libpng's
+  // writer and ansilove take; 9 is zlib's smallest.
+  for (int level : {1, 2, 6, 9}) candidates.push_back(ZlibCandidate(level));
   const auto figures = MeasureInRounds(candidates, all, font, minSeconds);
   PrintCandidates(candidates, figures, static_cast<double>(all.size()));
 }

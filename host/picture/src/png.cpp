@@ -1,12 +1,15 @@
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
 #include <stdexcept>
 
+#include "deflate.h"
 #include "host/picture/picture.h"
 #include "host/text/glyphs.h"
 
@@ -35,8 +38,8 @@ void AppendChunk(std::string& out, const char (&type)[5], const uint8_t* data, s
   AppendWord(out, static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(size + 4))));
 }
 
-// Each row as PNG's scanline: a filter byte, then the pixels packed high nibble first.
-void PutScanlines(const Picture& picture, int depth, PngFilter filter, uint8_t* lines) {
+// Each row as PNG's scanline: filter byte 0 (none), then the pixels packed high nibble first.
+void PutScanlines(const Picture& picture, int depth, uint8_t* lines) {
   const auto width = static_cast<size_t>(picture.width);
   const size_t packed = depth == 4 ? (width + 1) / 2 : width;
   const size_t stride = packed + 1;
@@ -54,14 +57,6 @@ void PutScanlines(const Picture& picture, int depth, PngFilter filter, uint8_t* 
       line[x / 2] = static_cast<uint8_t>(pixels[x] << 4 | (pixels[x + 1] & 0x0F));
     }
     if (width % 2 != 0) line[packed - 1] = static_cast<uint8_t>(pixels[width - 1] << 4);
-  }
-  if (filter != PngFilter::Up) return;
-  // From the bottom up, so that each row is taken from the one above before that changes.
-  for (size_t y = height; y-- > 1;) {
-    uint8_t* line = lines + y * stride;
-    const uint8_t* above = line - stride;
-    line[0] = 2;
-    for (size_t x = 1; x < stride; ++x) line[x] = static_cast<uint8_t>(line[x] - above[x]);
   }
 }
 
@@ -82,18 +77,6 @@ class Scratch {
   size_t size_ = 0;
 };
 
-int ZlibStrategy(DeflateStrategy strategy) {
-  switch (strategy) {
-    case DeflateStrategy::Filtered:
-      return Z_FILTERED;
-    case DeflateStrategy::RunLength:
-      return Z_RLE;
-    case DeflateStrategy::Default:
-      break;
-  }
-  return Z_DEFAULT_STRATEGY;
-}
-
 struct EndDeflate {
   void operator()(z_stream* stream) const {
     deflateEnd(stream);
@@ -101,17 +84,16 @@ struct EndDeflate {
   }
 };
 
-// A thread's deflate state and buffers, kept for its next picture: making them costs as
-// much as compressing a small screen.
-class Deflater {
+// zlib's deflate, for comparison: the thread's state is kept for its next picture, as making
+// it costs as much as compressing a small screen.
+class ZlibDeflater {
  public:
-  // The zlib stream of `size` bytes, which stays valid until the thread's next call.
-  std::span<const uint8_t> Compress(const uint8_t* raw, size_t size, const PngSettings& settings) {
-    Prepare(settings);
-    const size_t bound = deflateBound(stream_.get(), static_cast<uLong>(size));
+  std::span<const uint8_t> Compress(std::span<const uint8_t> raw, int level) {
+    Prepare(level);
+    const size_t bound = deflateBound(stream_.get(), static_cast<uLong>(raw.size()));
     uint8_t* out = out_.Take(bound);
-    stream_->next_in = const_cast<Bytef*>(raw);
-    stream_->avail_in = static_cast<uInt>(size);
+    stream_->next_in = const_cast<Bytef*>(raw.data());
+    stream_->avail_in = static_cast<uInt>(raw.size());
     stream_->next_out = out;
     stream_->avail_out = static_cast<uInt>(bound);
     const int result = deflate(stream_.get(), Z_FINISH);
@@ -121,30 +103,48 @@ class Deflater {
     return {out, written};
   }
 
-  // The thread's buffer for the scanlines.
-  uint8_t* Lines(size_t size) { return lines_.Take(size); }
-
  private:
-  void Prepare(const PngSettings& settings) {
-    const int level = settings.compressionLevel;
-    const int strategy = ZlibStrategy(settings.strategy);
-    if (stream_ && level == level_ && strategy == strategy_) return;
+  void Prepare(int level) {
+    if (stream_ && level == level_) return;
     stream_.reset();
     auto stream = std::unique_ptr<z_stream, EndDeflate>(new z_stream{});
     // A stream that failed to start has no state, which deflateEnd leaves alone.
-    if (deflateInit2(stream.get(), level, Z_DEFLATED, 15, 8, strategy) != Z_OK) {
+    if (deflateInit2(stream.get(), level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       throw std::runtime_error("PNG encoder: cannot start deflate");
     }
     stream_ = std::move(stream);
     level_ = level;
-    strategy_ = strategy;
   }
 
   std::unique_ptr<z_stream, EndDeflate> stream_;
-  Scratch lines_;
   Scratch out_;
   int level_ = 0;
-  int strategy_ = 0;
+};
+
+// Where a picture of cells repeats itself in its scanlines: a run of one colour, the next
+// cell (or pair of cells, where one is not whole bytes), the row above and the one above it,
+// and the text line above. A distance past the window is left out by the match finder.
+struct CellRepeats {
+  std::array<uint32_t, 5> distances{};
+  uint32_t cellBytes = 0;
+};
+
+CellRepeats RepeatsOf(const Picture& picture, int depth, size_t stride) {
+  const auto cellBits = static_cast<uint32_t>(std::clamp(picture.cellWidth, 1, 256) * depth);
+  const uint32_t cellBytes = cellBits % 8 == 0 ? cellBits / 8 : cellBits / 4;
+  auto within = [](uint64_t distance) {
+    return static_cast<uint32_t>(std::min<uint64_t>(distance, kWindow + 1));
+  };
+  const uint64_t lines = static_cast<uint64_t>(std::clamp(picture.cellHeight, 1, 256));
+  return {{1, cellBytes, within(stride), within(2 * uint64_t{stride}), within(lines * stride)},
+          cellBytes};
+}
+
+// A thread's compressors and buffers, kept for its next picture.
+struct Compressors {
+  DeflateEncoder cells;
+  ZlibDeflater zlib;
+  Scratch lines;
 };
 
 void CheckShape(const Picture& picture, size_t colours) {
@@ -182,12 +182,19 @@ std::string EncodePng(const Picture& picture, const PngSettings& settings) {
     const host::text::Rgb rgb = picture.palette.empty() ? vga[i] : picture.palette[i];
     palette.insert(palette.end(), {rgb.red, rgb.green, rgb.blue});
   }
-  thread_local Deflater deflater;
+  thread_local Compressors compressors;
   const size_t stride = (depth == 4 ? (width + 1) / 2 : width) + 1;
-  const size_t size = stride * height;
-  uint8_t* lines = deflater.Lines(size);
-  PutScanlines(picture, depth, settings.filter, lines);
-  const std::span<const uint8_t> data = deflater.Compress(lines, size, settings);
+  uint8_t* raw = compressors.lines.Take(stride * height);
+  PutScanlines(picture, depth, raw);
+  const std::span<const uint8_t> lines(raw, stride * height);
+  std::span<const uint8_t> data;
+  if (settings.compressor == PngCompressor::Zlib) {
+    data = compressors.zlib.Compress(lines, std::clamp(settings.zlibLevel, 1, 9));
+  } else {
+    const CellRepeats repeats = RepeatsOf(picture, depth, stride);
+    data = compressors.cells.Compress(
+        lines, {repeats.distances, static_cast<uint32_t>(stride), repeats.cellBytes});
+  }
 
   std::string out(kSignature.begin(), kSignature.end());
   out.reserve(out.size() + data.size() + palette.size() + 64);
