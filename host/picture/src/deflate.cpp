@@ -1,5 +1,9 @@
 #include "deflate.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 
@@ -216,41 +220,63 @@ void PutBlock(BitWriter& out, const Symbols& symbols, std::span<const uint8_t> b
   }
 }
 
-// Adler-32 (RFC 1950, 9) in runs of 16 bytes that the compiler takes in vector lanes: each
-// lane sums its bytes, and the sums of those sums give the second half's weights.
-uint32_t Adler32(std::span<const uint8_t> data) {
-  constexpr uint32_t kModulus = 65521;
-  constexpr size_t kLanes = 16;
-  // Chunks per run, so that no lane's sum of sums can overflow 32 bits.
-  constexpr size_t kRunChunks = 256;
-  uint64_t low = 1;
-  uint64_t high = 0;
-  size_t at = 0;
-  while (data.size() - at >= kLanes) {
-    const size_t chunks = std::min(kRunChunks, (data.size() - at) / kLanes);
-    std::array<uint32_t, kLanes> sums{};
-    std::array<uint32_t, kLanes> sumsOfSums{};
-    for (size_t chunk = 0; chunk < chunks; ++chunk, at += kLanes) {
-      for (size_t lane = 0; lane < kLanes; ++lane) {
-        sumsOfSums[lane] += sums[lane];
-        sums[lane] += data[at + lane];
-      }
-    }
-    uint64_t runLow = 0;
-    uint64_t runHigh = 0;
-    for (size_t lane = 0; lane < kLanes; ++lane) {
-      runLow += sums[lane];
-      runHigh += kLanes * uint64_t{sumsOfSums[lane]} + (kLanes - lane) * uint64_t{sums[lane]};
-    }
-    high = (high + chunks * kLanes * low + runHigh) % kModulus;
-    low = (low + runLow) % kModulus;
-  }
-  for (; at < data.size(); ++at) {
-    low = (low + data[at]) % kModulus;
-    high = (high + low) % kModulus;
+constexpr uint32_t kAdlerModulus = 65521;
+
+// Adler-32 (RFC 1950, 8.2) of the bytes, carried on from `low` and `high`, one at a time.
+uint32_t AdlerOfTail(std::span<const uint8_t> bytes, uint64_t low, uint64_t high) {
+  for (uint8_t byte : bytes) {
+    low = (low + byte) % kAdlerModulus;
+    high = (high + low) % kAdlerModulus;
   }
   return static_cast<uint32_t>(high << 16 | low);
 }
+
+#if defined(__SSE2__)
+// Adler-32 sixteen bytes at a time: the first sum adds each chunk's bytes; the second adds,
+// for every chunk, 16 times the first sum before it and the chunk's bytes weighted 16 down
+// to 1. Runs of 256 chunks keep every lane's sum within 32 bits.
+uint32_t Adler32(std::span<const uint8_t> data) {
+  constexpr size_t kChunk = 16;
+  constexpr size_t kRunChunks = 256;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i firstWeights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+  const __m128i secondWeights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+  uint64_t low = 1;
+  uint64_t high = 0;
+  size_t at = 0;
+  while (data.size() - at >= kChunk) {
+    const size_t chunks = std::min(kRunChunks, (data.size() - at) / kChunk);
+    __m128i sums = zero;
+    __m128i sumsBefore = zero;
+    __m128i weighted = zero;
+    for (size_t chunk = 0; chunk < chunks; ++chunk, at += kChunk) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data.data() + at));
+      sumsBefore = _mm_add_epi32(sumsBefore, sums);
+      sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+      weighted =
+          _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), firstWeights));
+      weighted =
+          _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), secondWeights));
+    }
+    // The byte sums sit in lanes 0 and 2, beside zeros.
+    std::array<uint32_t, 4> sum{};
+    std::array<uint32_t, 4> before{};
+    std::array<uint32_t, 4> weight{};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum.data()), sums);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(before.data()), sumsBefore);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weight.data()), weighted);
+    const uint64_t runHigh = kChunk * (uint64_t{before[0]} + before[2]) + uint64_t{weight[0]} +
+                             weight[1] + weight[2] + weight[3];
+    high = (high + chunks * kChunk * low + runHigh) % kAdlerModulus;
+    low = (low + sum[0] + sum[2]) % kAdlerModulus;
+  }
+  return AdlerOfTail(data.subspan(at), low, high);
+}
+#else
+uint32_t Adler32(std::span<const uint8_t> data) {
+  return AdlerOfTail(data, 1, 0);
+}
+#endif
 
 }  // namespace
 

@@ -65,7 +65,14 @@ void MatchFinder::Start(std::span<const uint8_t> data, const RepeatHints& hints)
   }
   rowBytes_ = hints.rowBytes;
   cellBytes_ = std::max<uint32_t>(hints.cellBytes, 1);
-  std::fill(heads_.begin(), heads_.end(), 0);
+  const uint64_t next = uint64_t{base_} + remembered_;
+  if (next + data.size() + 1 > UINT32_MAX) {
+    std::fill(heads_.begin(), heads_.end(), 0);
+    std::fill(chain_.begin(), chain_.end(), 0);
+    base_ = 0;
+  } else {
+    base_ = static_cast<uint32_t>(next);
+  }
   remembered_ = 0;
 }
 
@@ -74,7 +81,7 @@ void MatchFinder::Remember(size_t position) {
   remembered_ = position + 1;
   uint32_t& head = heads_[HashOf(Load32(data_.data() + position))];
   chain_[position & (kWindow - 1)] = head;
-  head = static_cast<uint32_t>(position + 1);
+  head = static_cast<uint32_t>(base_ + position + 1);
 }
 
 // The cell starts inside a match of `length` at `position`.
@@ -91,16 +98,16 @@ void MatchFinder::TryHashed(size_t position, size_t limit, Match& best) const {
   const uint8_t* here = data_.data() + position;
   // The chain's links are only ever read for positions remembered in this stream; a link
   // overwritten by a later position is caught by the distance test and the compare.
-  size_t previous = chain_[position & (kWindow - 1)];
-  for (int step = 0; step < kChainSteps && previous != 0; ++step) {
-    const size_t from = previous - 1;
+  uint32_t stamp = chain_[position & (kWindow - 1)];
+  for (int step = 0; step < kChainSteps && stamp > base_; ++step) {
+    const size_t from = stamp - base_ - 1;
     if (from >= position || position - from > kWindow) return;
     const uint32_t length = MatchLength(here, data_.data() + from, limit);
     if (length > best.length) {
       best = {length, static_cast<uint32_t>(position - from)};
       if (length == limit) return;
     }
-    previous = chain_[from & (kWindow - 1)];
+    stamp = chain_[from & (kWindow - 1)];
   }
 }
 
@@ -151,7 +158,8 @@ size_t MatchFinder::Find(size_t position, size_t maxSymbols, Symbols& symbols) {
                             (pending.distance - 1));
     ++symbols.literalCounts[kEndOfBlock + 1 + lengthCode];
     ++symbols.distanceCounts[DistanceCode(pending.distance)];
-    RememberInside(position, pending.length);
+    // A run's inside is all one byte, which the run's own distance finds again.
+    if (pending.distance != 1) RememberInside(position, pending.length);
     position += pending.length;
     pending = Longest(position);
   }

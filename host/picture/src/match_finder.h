@@ -53,10 +53,12 @@ class MatchFinder {
   size_t distanceCount_ = 0;
   uint32_t rowBytes_ = 0;
   uint32_t cellBytes_ = 4;
-  // Each hash's last position remembered, plus one (0: none), and for each position in the
-  // window the one remembered before it with the same hash.
+  // Each hash's last position remembered, and for each position in the window the one
+  // remembered before it with the same hash, as stamps: base_ plus the position plus one. A
+  // stamp not above base_ is from an earlier stream, so a new stream need not clear them.
   std::vector<uint32_t> heads_;
   std::vector<uint32_t> chain_;
+  uint32_t base_ = 0;
   size_t remembered_ = 0;
 };
 

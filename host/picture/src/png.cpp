@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -38,6 +39,19 @@ void AppendChunk(std::string& out, const char (&type)[5], const uint8_t* data, s
   AppendWord(out, static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(size + 4))));
 }
 
+// Eight pixels of 4 bits as four bytes, the first pixel in the first byte's high nibble: in a
+// word, each byte takes its own nibble shifted up and the next byte's, and the even bytes
+// are gathered.
+uint32_t PackEight(const uint8_t* pixels) {
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t word = 0;
+  std::memcpy(&word, pixels, sizeof word);
+  word &= 0x0F0F0F0F0F0F0F0Full;
+  uint64_t pairs = (word << 4 | word >> 8) & 0x00FF00FF00FF00FFull;
+  pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFull;
+  return static_cast<uint32_t>(pairs | pairs >> 16);
+}
+
 // Each row as PNG's scanline: filter byte 0 (none), then the pixels packed high nibble first.
 void PutScanlines(const Picture& picture, int depth, uint8_t* lines) {
   const auto width = static_cast<size_t>(picture.width);
@@ -53,7 +67,12 @@ void PutScanlines(const Picture& picture, int depth, uint8_t* lines) {
       std::memcpy(line, pixels, width);
       continue;
     }
-    for (size_t x = 0; x + 1 < width; x += 2) {
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+      const uint32_t quad = PackEight(pixels + x);
+      std::memcpy(line + x / 2, &quad, sizeof quad);
+    }
+    for (; x + 1 < width; x += 2) {
       line[x / 2] = static_cast<uint8_t>(pixels[x] << 4 | (pixels[x + 1] & 0x0F));
     }
     if (width % 2 != 0) line[packed - 1] = static_cast<uint8_t>(pixels[width - 1] << 4);
