@@ -41,8 +41,10 @@ uint32_t HashOf(uint32_t word) {
 constexpr uint32_t kShortest = 4;
 // A match this long is taken without looking one byte on.
 constexpr uint32_t kGoodEnough = 32;
-// Earlier positions with the same hash tried at each position.
-constexpr int kChainSteps = 4;
+// Earlier positions with the same hash are tried only where the hinted distances gave no
+// match this long, which covers most of a picture; then this many of them.
+constexpr uint32_t kLongEnough = 16;
+constexpr int kChainSteps = 16;
 
 // The length of the match of `here` with `there`, if its first four bytes agree.
 uint32_t MatchLength(const uint8_t* here, const uint8_t* there, size_t limit) {
@@ -126,7 +128,7 @@ MatchFinder::Match MatchFinder::Longest(size_t position) {
     }
   }
   Remember(position);
-  TryHashed(position, limit, best);
+  if (best.length < kLongEnough) TryHashed(position, limit, best);
   if (best.length < kShortest) best.length = 0;
   return best;
 }

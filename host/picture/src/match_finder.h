@@ -21,9 +21,10 @@ struct RepeatHints {
   uint32_t cellBytes = 4;
 };
 
-// Finds deflate's matches: at each position it tries the hinted distances and a few earlier
-// positions whose four bytes hashed alike, takes the longest match, and looks one byte on in
-// case a longer match starts there. Keeps its tables from one stream to the next.
+// Finds deflate's matches: at each position it tries the hinted distances and, where they
+// find no long match, a few earlier positions whose four bytes hashed alike; it takes the
+// longest match, and looks one byte on in case a longer match starts there. Keeps its tables
+// from one stream to the next.
 class MatchFinder {
  public:
   static constexpr size_t kMaxDistances = 8;
