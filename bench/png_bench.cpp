@@ -1,9 +1,9 @@
 // png-bench [--min-seconds S] CORPUS_FOLDER VUEPAGE_PC_BINARY: what PNG snapshots cost. Every
 // screen of every file (each pause and the end, every pause answered with Space) is drawn in
-// the VGA font and encoded, in process: with the encoder's settings, each other setting tried,
-// and libpng's own simplified writer (the encoder before) for the ratio. Then every file's
-// whole piece: its PNG's size against ansilove's picture of the same file, and the whole
-// command against ansilove, where ansilove is on PATH.
+// the VGA font and encoded, in process: with the encoder, with zlib's deflate at a few levels
+// in the encoder's own chunks, and with libpng's own simplified writer (the encoder before)
+// for the ratio. Then every file's whole piece: its PNG's size against ansilove's picture of
+// the same file, and the whole command against ansilove, where ansilove is on PATH.
 #include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
@@ -307,6 +307,10 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
   double theirs = 0;
   size_t ourBytes = 0;
   size_t theirBytes = 0;
+  // The bytes of the pictures whose pixel sizes agree, the only ones that compare.
+  size_t ourSameBytes = 0;
+  size_t theirSameBytes = 0;
+  int same = 0;
   for (const auto& a : art) {
     const auto mine =
         TimeCommand({binary, "--snapshot", "png", "--whole", "--sauce", "--out", out.string(),
@@ -333,6 +337,11 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
     theirs += *peer;
     ourBytes += myBytes;
     theirBytes += peerBytes;
+    if (PngShape(out / "whole.png") == PngShape(out / "ansilove.png")) {
+      ourSameBytes += myBytes;
+      theirSameBytes += peerBytes;
+      ++same;
+    }
   }
   if (!ansilove) {
     std::printf("ansilove is not on PATH: no comparison (Debian's ansilove package has it)\n");
@@ -342,6 +351,9 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
         "vuepage-pc %.1f ms, ansilove %.1f ms (theirs / ours = %.2f)\n",
         ourBytes, theirBytes, static_cast<double>(ourBytes) / static_cast<double>(theirBytes),
         ours * 1e3, theirs * 1e3, theirs / ours);
+    std::printf("the %d pictures of the same pixel sizes: %zu bytes against %zu (%.2f)\n", same,
+                ourSameBytes, theirSameBytes,
+                static_cast<double>(ourSameBytes) / static_cast<double>(theirSameBytes));
   }
   std::error_code ignored;
   fs::remove_all(out, ignored);

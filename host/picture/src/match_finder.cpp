@@ -37,8 +37,10 @@ uint32_t HashOf(uint32_t word) {
   return (word * 0x9E3779B1u) >> (32 - kHashBits);
 }
 
-// Matches are at least four bytes: a shorter one is seldom worth its distance's bits.
-constexpr uint32_t kShortest = 4;
+// Matches are at least four bytes, as a shorter one is seldom worth its distance's bits, but
+// a run of one byte is worth it from three, its distance costing no extra bits.
+constexpr uint32_t kAllFour = 0xFFFFFFFF;
+constexpr uint32_t kFirstThree = 0x00FFFFFF;
 // A match this long is taken without looking one byte on.
 constexpr uint32_t kGoodEnough = 32;
 // Earlier positions with the same hash are tried only where the hinted distances gave no
@@ -46,10 +48,10 @@ constexpr uint32_t kGoodEnough = 32;
 constexpr uint32_t kLongEnough = 16;
 constexpr int kChainSteps = 16;
 
-// The length of the match of `here` with `there`, if its first four bytes agree.
-uint32_t MatchLength(const uint8_t* here, const uint8_t* there, size_t limit) {
-  if (Load32(here) != Load32(there)) return 0;
-  return static_cast<uint32_t>(4 + CommonLength(here + 4, there + 4, limit - 4));
+// The length of the match of `here` with `there`, if the bytes of `first` agree.
+uint32_t MatchLength(const uint8_t* here, const uint8_t* there, size_t limit, uint32_t first) {
+  if (((Load32(here) ^ Load32(there)) & first) != 0) return 0;
+  return static_cast<uint32_t>(3 + CommonLength(here + 3, there + 3, limit - 3));
 }
 
 }  // namespace
@@ -96,6 +98,12 @@ void MatchFinder::RememberInside(size_t position, size_t length) {
   for (; at < position + length; at += cellBytes_) Remember(at);
 }
 
+// A run's inside is all one byte, which the run's own distance finds again; a copy of the row
+// above is remembered where it was first drawn, one row further.
+bool MatchFinder::WorthRemembering(uint32_t distance) const {
+  return distance != 1 && distance != rowBytes_;
+}
+
 void MatchFinder::TryHashed(size_t position, size_t limit, Match& best) const {
   const uint8_t* here = data_.data() + position;
   // The chain's links are only ever read for positions remembered in this stream; a link
@@ -104,7 +112,7 @@ void MatchFinder::TryHashed(size_t position, size_t limit, Match& best) const {
   for (int step = 0; step < kChainSteps && stamp > base_; ++step) {
     const size_t from = stamp - base_ - 1;
     if (from >= position || position - from > kWindow) return;
-    const uint32_t length = MatchLength(here, data_.data() + from, limit);
+    const uint32_t length = MatchLength(here, data_.data() + from, limit, kAllFour);
     if (length > best.length) {
       best = {length, static_cast<uint32_t>(position - from)};
       if (length == limit) return;
@@ -121,7 +129,8 @@ MatchFinder::Match MatchFinder::Longest(size_t position) {
   for (size_t i = 0; i < distanceCount_; ++i) {
     const uint32_t distance = distances_[i];
     if (distance > position) continue;
-    const uint32_t length = MatchLength(here, here - distance, limit);
+    const uint32_t length =
+        MatchLength(here, here - distance, limit, distance == 1 ? kFirstThree : kAllFour);
     if (length > best.length) {
       best = {length, distance};
       if (length == limit) return best;
@@ -129,7 +138,6 @@ MatchFinder::Match MatchFinder::Longest(size_t position) {
   }
   Remember(position);
   if (best.length < kLongEnough) TryHashed(position, limit, best);
-  if (best.length < kShortest) best.length = 0;
   return best;
 }
 
@@ -160,8 +168,7 @@ size_t MatchFinder::Find(size_t position, size_t maxSymbols, Symbols& symbols) {
                             (pending.distance - 1));
     ++symbols.literalCounts[kEndOfBlock + 1 + lengthCode];
     ++symbols.distanceCounts[DistanceCode(pending.distance)];
-    // A run's inside is all one byte, which the run's own distance finds again.
-    if (pending.distance != 1) RememberInside(position, pending.length);
+    if (WorthRemembering(pending.distance)) RememberInside(position, pending.length);
     position += pending.length;
     pending = Longest(position);
   }

@@ -48,6 +48,7 @@ class MatchFinder {
   void TryHashed(size_t position, size_t limit, Match& best) const;
   void Remember(size_t position);
   void RememberInside(size_t position, size_t length);
+  bool WorthRemembering(uint32_t distance) const;
 
   std::span<const uint8_t> data_;
   std::array<uint32_t, kMaxDistances> distances_{};
