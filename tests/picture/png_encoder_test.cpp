@@ -154,6 +154,45 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& test) { return test.param.name; });
 
+struct DepthCase {
+  std::string name;
+  int colours;
+  std::vector<int> used;
+  int depth;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PngDepths : public testing::TestWithParam<DepthCase> {};
+
+// A picture takes the fewest bits a pixel that hold the colours it uses, and reads back as its
+// colours all the same.
+TEST_P(PngDepths, AreTheFewestThatHoldTheColoursUsed) {
+  const auto& c = GetParam();
+  const Picture picture = Made(37, 23, c.colours, [&c](int x, int y) {
+    return c.used[static_cast<size_t>(x * 7 + y) % c.used.size()];
+  });
+  const std::string png = EncodePng(picture);
+  EXPECT_EQ(static_cast<uint8_t>(png.at(24)), c.depth);
+  EXPECT_EQ(vuepage::testing::DecodePngBytes(png).rgb, ExpandedPixels(picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PngDepths,
+    testing::Values(DepthCase{"OneColour", 16, {12}, 1}, DepthCase{"TwoColours", 16, {0, 15}, 1},
+                    DepthCase{"ThreeColours", 16, {1, 4, 9}, 2},
+                    DepthCase{"FourColours", 16, {0, 7, 8, 15}, 2},
+                    DepthCase{"FiveColours", 16, {0, 3, 7, 8, 15}, 4},
+                    DepthCase{"TwoOfAPaletteOf200", 200, {5, 199}, 1},
+                    DepthCase{"TenOfAPaletteOf200", 200, {0, 1, 2, 3, 4, 50, 60, 70, 80, 199}, 4},
+                    DepthCase{"SeventeenOfAPaletteOf200",
+                              200,
+                              {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+                              8}),
+    [](const auto& test) { return test.param.name; });
+
 // Data that does not compress is stored, so it costs little more than its raw bytes.
 TEST(PngEncoderSize, NoiseCostsLittleMoreThanItsBytes) {
   const Picture picture = Made(1000, 1000, 16, Noise(16, 8));

@@ -285,7 +285,8 @@ std::span<const uint8_t> DeflateEncoder::Compress(std::span<const uint8_t> data,
   // At most every block stored, each block's stored pieces with their headers.
   const size_t blocks = data.size() / (kBlockSymbols - 1) + 1;
   const size_t pieces = data.size() / kStoredMost + blocks;
-  out_.resize(2 + data.size() + 6 * pieces + 4 + 16);
+  // Grown only, so that its bytes are not cleared again for every stream.
+  out_.resize(std::max(out_.size(), 2 + data.size() + 6 * pieces + 4 + 16));
   BitWriter out(out_.data());
   // Deflate with a 32 KB window, no dictionary; the check bits make the pair a multiple of 31.
   out.Put(0x78 | 0x9C << 8, 16);

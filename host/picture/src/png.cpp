@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <span>
 #include <stdexcept>
 
 #include "deflate.h"
 #include "host/picture/picture.h"
 #include "host/text/glyphs.h"
+#include "scanlines.h"
 
 namespace host::picture {
 
@@ -37,46 +38,6 @@ void AppendChunk(std::string& out, const char (&type)[5], const uint8_t* data, s
   out.append(reinterpret_cast<const char*>(data), size);
   const auto* checked = reinterpret_cast<const Bytef*>(out.data() + typeAt);
   AppendWord(out, static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(size + 4))));
-}
-
-// Eight pixels of 4 bits as four bytes, the first pixel in the first byte's high nibble: in a
-// word, each byte takes its own nibble shifted up and the next byte's, and the even bytes
-// are gathered.
-uint32_t PackEight(const uint8_t* pixels) {
-  static_assert(std::endian::native == std::endian::little);
-  uint64_t word = 0;
-  std::memcpy(&word, pixels, sizeof word);
-  word &= 0x0F0F0F0F0F0F0F0Full;
-  uint64_t pairs = (word << 4 | word >> 8) & 0x00FF00FF00FF00FFull;
-  pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFull;
-  return static_cast<uint32_t>(pairs | pairs >> 16);
-}
-
-// Each row as PNG's scanline: filter byte 0 (none), then the pixels packed high nibble first.
-void PutScanlines(const Picture& picture, int depth, uint8_t* lines) {
-  const auto width = static_cast<size_t>(picture.width);
-  const size_t packed = depth == 4 ? (width + 1) / 2 : width;
-  const size_t stride = packed + 1;
-  const auto height = static_cast<size_t>(picture.height);
-  for (size_t y = 0; y < height; ++y) {
-    const uint8_t* pixels = picture.pixels.data() + y * width;
-    uint8_t* line = lines + y * stride;
-    line[0] = 0;
-    ++line;
-    if (depth == 8) {
-      std::memcpy(line, pixels, width);
-      continue;
-    }
-    size_t x = 0;
-    for (; x + 8 <= width; x += 8) {
-      const uint32_t quad = PackEight(pixels + x);
-      std::memcpy(line + x / 2, &quad, sizeof quad);
-    }
-    for (; x + 1 < width; x += 2) {
-      line[x / 2] = static_cast<uint8_t>(pixels[x] << 4 | (pixels[x + 1] & 0x0F));
-    }
-    if (width % 2 != 0) line[packed - 1] = static_cast<uint8_t>(pixels[width - 1] << 4);
-  }
 }
 
 // A buffer that keeps its storage from one use to the next and never clears it: every byte
@@ -145,18 +106,21 @@ class ZlibDeflater {
 // and the text line above. A distance past the window is left out by the match finder.
 struct CellRepeats {
   std::array<uint32_t, 5> distances{};
+  // A cell's bytes, as near as whole bytes come.
   uint32_t cellBytes = 0;
 };
 
 CellRepeats RepeatsOf(const Picture& picture, int depth, size_t stride) {
   const auto cellBits = static_cast<uint32_t>(std::clamp(picture.cellWidth, 1, 256) * depth);
-  const uint32_t cellBytes = cellBits % 8 == 0 ? cellBits / 8 : cellBits / 4;
+  // The fewest whole cells that fill whole bytes.
+  const uint32_t cells = 8 / std::gcd(cellBits, 8u);
+  const uint32_t wholeBytes = cells * cellBits / 8;
   auto within = [](uint64_t distance) {
     return static_cast<uint32_t>(std::min<uint64_t>(distance, kWindow + 1));
   };
   const uint64_t lines = static_cast<uint64_t>(std::clamp(picture.cellHeight, 1, 256));
-  return {{1, cellBytes, within(stride), within(2 * uint64_t{stride}), within(lines * stride)},
-          cellBytes};
+  return {{1, wholeBytes, within(stride), within(2 * uint64_t{stride}), within(lines * stride)},
+          std::max(cellBits / 8, 1u)};
 }
 
 // A thread's compressors and buffers, kept for its next picture.
@@ -181,10 +145,9 @@ void CheckShape(const Picture& picture, size_t colours) {
 }  // namespace
 
 std::string EncodePng(const Picture& picture, const PngSettings& settings) {
-  const auto& vga = host::text::VgaPalette();
-  const size_t colours = picture.palette.empty() ? vga.size() : picture.palette.size();
+  const size_t colours = picture.palette.empty() ? kFewColours : picture.palette.size();
   CheckShape(picture, colours);
-  const int depth = colours <= kFewColours ? 4 : 8;
+  const PixelLayout layout = LayoutOf(picture, colours);
 
   std::array<uint8_t, 13> header{};
   const auto width = static_cast<uint32_t>(picture.width);
@@ -193,24 +156,23 @@ std::string EncodePng(const Picture& picture, const PngSettings& settings) {
     header[i] = static_cast<uint8_t>(width >> (24 - 8 * i));
     header[4 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
   }
-  header[8] = static_cast<uint8_t>(depth);
+  header[8] = static_cast<uint8_t>(layout.depth);
   header[9] = kPalettedColour;
   std::vector<uint8_t> palette;
-  palette.reserve(colours * 3);
-  for (size_t i = 0; i < colours; ++i) {
-    const host::text::Rgb rgb = picture.palette.empty() ? vga[i] : picture.palette[i];
+  palette.reserve(layout.palette.size() * 3);
+  for (const host::text::Rgb& rgb : layout.palette) {
     palette.insert(palette.end(), {rgb.red, rgb.green, rgb.blue});
   }
   thread_local Compressors compressors;
-  const size_t stride = (depth == 4 ? (width + 1) / 2 : width) + 1;
+  const size_t stride = RowBytes(width, layout.depth);
   uint8_t* raw = compressors.lines.Take(stride * height);
-  PutScanlines(picture, depth, raw);
+  PutScanlines(picture, layout, raw);
   const std::span<const uint8_t> lines(raw, stride * height);
   std::span<const uint8_t> data;
   if (settings.compressor == PngCompressor::Zlib) {
     data = compressors.zlib.Compress(lines, std::clamp(settings.zlibLevel, 1, 9));
   } else {
-    const CellRepeats repeats = RepeatsOf(picture, depth, stride);
+    const CellRepeats repeats = RepeatsOf(picture, layout.depth, stride);
     data = compressors.cells.Compress(
         lines, {repeats.distances, static_cast<uint32_t>(stride), repeats.cellBytes});
   }
