@@ -1,5 +1,9 @@
 #include "scanlines.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -110,6 +114,72 @@ void PackRow(const uint8_t* pixels, size_t width, const uint8_t* indexOf, uint8_
   std::memcpy(line, packed, ((width - x) * kBytesOfEight + 7) / 8);
 }
 
+#if defined(__SSE2__)
+// 32 pixels of 4 bits at a time: in 16-bit lanes each pair of pixels becomes one byte, and
+// the lanes are packed to bytes.
+size_t PackNibbleRuns(const uint8_t* pixels, size_t width, uint8_t* line) {
+  const __m128i high = _mm_set1_epi16(0x00F0);
+  const __m128i low = _mm_set1_epi16(0x000F);
+  size_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    auto pairs = [&](size_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
+      return _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 4), high),
+                          _mm_and_si128(_mm_srli_epi16(v, 8), low));
+    };
+    const __m128i bytes = _mm_packus_epi16(pairs(x), pairs(x + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x / 2), bytes);
+  }
+  return x;
+}
+
+// 16 pixels of 1 bit at a time, set where the pixel is `one`: the compare's mask has the
+// first pixel lowest, and a table turns each byte round.
+size_t PackBitRuns(const uint8_t* pixels, size_t width, uint8_t one, uint8_t* line) {
+  static const std::array<uint8_t, 256> kTurned = [] {
+    std::array<uint8_t, 256> turned{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if ((byte & (1u << bit)) != 0) turned[byte] |= static_cast<uint8_t>(0x80u >> bit);
+      }
+    }
+    return turned;
+  }();
+  const __m128i ones = _mm_set1_epi8(static_cast<char>(one));
+  size_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ones)));
+    line[x / 8] = kTurned[mask & 0xFF];
+    line[x / 8 + 1] = kTurned[mask >> 8];
+  }
+  return x;
+}
+#else
+size_t PackNibbleRuns(const uint8_t*, size_t, uint8_t*) {
+  return 0;
+}
+
+size_t PackBitRuns(const uint8_t*, size_t, uint8_t, uint8_t*) {
+  return 0;
+}
+#endif
+
+// How many of a row's first pixels a run packer took, at kDepth bits, in steps of eight.
+template <int kDepth, bool kRemapped>
+size_t PackRuns(const uint8_t* pixels, size_t width, const PixelLayout& layout, uint8_t* line) {
+  if constexpr (kDepth == 4 && !kRemapped) {
+    return PackNibbleRuns(pixels, width, line);
+  } else if constexpr (kDepth == 1) {
+    // The pixels of index 1 set their bits; where no colour has index 1 every bit is 0.
+    const auto* one = std::find(layout.indexOf.begin(), layout.indexOf.end(), 1);
+    if (one == layout.indexOf.end()) return 0;
+    return PackBitRuns(pixels, width, static_cast<uint8_t>(one - layout.indexOf.begin()), line);
+  } else {
+    return 0;
+  }
+}
+
 template <int kDepth, bool kRemapped>
 void PackRows(const Picture& picture, const PixelLayout& layout, uint8_t* lines) {
   const auto width = static_cast<size_t>(picture.width);
@@ -117,8 +187,11 @@ void PackRows(const Picture& picture, const PixelLayout& layout, uint8_t* lines)
   for (size_t y = 0; y < static_cast<size_t>(picture.height); ++y) {
     uint8_t* line = lines + y * stride;
     line[0] = 0;
-    PackRow<kDepth, kRemapped>(picture.pixels.data() + y * width, width, layout.indexOf.data(),
-                               line + 1);
+    const uint8_t* pixels = picture.pixels.data() + y * width;
+    // The runs leave a multiple of eight pixels behind them, so the row goes on in step.
+    const size_t done = PackRuns<kDepth, kRemapped>(pixels, width, layout, line + 1);
+    PackRow<kDepth, kRemapped>(pixels + done, width - done, layout.indexOf.data(),
+                               line + 1 + done * kDepth / 8);
   }
 }
 
