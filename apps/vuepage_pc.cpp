@@ -120,12 +120,6 @@ cannot be made or its page written.
 using host::options::PcOptions;
 using host::options::UsageError;
 
-std::vector<pc::machine::ScriptKey> Keys(std::string_view option, std::string_view list) {
-  auto parsed = host::script::ParseKeyList(list);
-  if (!parsed) throw UsageError{std::string(option) + ": " + parsed.error};
-  return *parsed.value;
-}
-
 PcOptions Parse(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   PcOptions options;
@@ -216,35 +210,24 @@ FileNotes HandOverFile(PcOptions& options) {
   return notes;
 }
 
-// The headless PC's screen and where its cursor starts.
+// The headless PC's screen, the start screen a file gives, and where its cursor starts.
 void PlaceStartScreen(PcOptions& options) {
   host::options::SetHeadlessScreen(options);
-  auto& config = options.config;
-  // The screen the machine will have: modes 0 and 1 have 40 columns.
-  const pc::bios::Video shape(config.columns, config.rows, config.videoMode);
   if (options.startScreen) {
+    const auto [columns, rows] = host::options::HeadlessScreenShape(options);
     auto screen = host::headless::ReadCellsScreenFile(*options.startScreen);
     if (!screen) throw UsageError{"--start-screen: " + screen.error};
-    if (screen.value->columns != shape.Columns() || screen.value->rows != shape.Rows()) {
+    if (screen.value->columns != columns || screen.value->rows != rows) {
       throw UsageError{"--start-screen: the screen is " + std::to_string(screen.value->columns) +
                        "x" + std::to_string(screen.value->rows) + " but the PC's is " +
-                       std::to_string(shape.Columns()) + "x" + std::to_string(shape.Rows()) +
+                       std::to_string(columns) + "x" + std::to_string(rows) +
                        " (set --rows and --columns)"};
     }
-    config.startCells = std::move(screen.value->cells);
-    config.cursorRow = screen.value->cursorRow;
-    config.cursorColumn = screen.value->cursorColumn;
+    options.config.startCells = std::move(screen.value->cells);
+    options.config.cursorRow = screen.value->cursorRow;
+    options.config.cursorColumn = screen.value->cursorColumn;
   }
-  if (options.cursor) {
-    if (options.cursor->first >= shape.Rows() || options.cursor->second >= shape.Columns()) {
-      throw UsageError{"--cursor: " + std::to_string(options.cursor->first) + "," +
-                       std::to_string(options.cursor->second) + " is not on the " +
-                       std::to_string(shape.Columns()) + "x" + std::to_string(shape.Rows()) +
-                       " screen"};
-    }
-    config.cursorRow = options.cursor->first;
-    config.cursorColumn = options.cursor->second;
-  }
+  host::options::SetHeadlessStart(options);
 }
 
 int RunHeadless(PcOptions& options, const FileNotes& notes) {
@@ -265,9 +248,6 @@ int RunHeadless(PcOptions& options, const FileNotes& notes) {
                        host::text::ShownName(*options.outFolder) + "'"};
     }
     headless.outFolder = *options.outFolder;
-  }
-  if (options.keys) {
-    config.keys = Keys("--keys", *options.keys);
   }
   if (options.whole) {
     host::headless::WholePieceSettings whole;

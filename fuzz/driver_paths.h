@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "pc/ansi/ansi_driver.h"
@@ -8,24 +9,38 @@
 
 namespace vuepage::fuzzing {
 
-// Two drivers on two screens of one size, fed the same bytes: one takes each byte as built,
-// inline where it can, the other through its state machine's tables alone. The inline path
-// mirrors the tables by hand, so only a comparison shows that it still takes every byte as
+// Three drivers on three screens of one size, fed the same bytes: one takes each byte as
+// built, inline where it can, one takes them in runs, as DOS hands it a run of display
+// output, and the third through its state machine's tables alone. The inline and run paths
+// mirror the tables by hand, so only a comparison shows that they still take every byte as
 // they would.
 class DriverPaths {
  public:
   DriverPaths(int columns, int rows)
       : builtScreen_(columns, rows, 3),
+        runScreen_(columns, rows, 3),
         tableScreen_(columns, rows, 3),
         built_(builtScreen_),
+        runs_(runScreen_),
         tables_(tableScreen_) {
     built_.SetBellHook([this] { ++builtBells_; });
+    runs_.SetBellHook([this] { ++runBells_; });
     tables_.SetBellHook([this] { ++tableBells_; });
   }
 
-  void Write(uint8_t byte) {
-    built_.Write(byte);
-    tables_.WriteByTables(byte);
+  void Write(uint8_t byte) { WriteRun(std::span<const uint8_t>(&byte, 1)); }
+  // The run path takes what it can and leaves the rest to Write, one byte, then a run again.
+  void WriteRun(std::span<const uint8_t> bytes) {
+    for (uint8_t byte : bytes) {
+      built_.Write(byte);
+      tables_.WriteByTables(byte);
+    }
+    while (!bytes.empty()) {
+      const size_t taken = runs_.WriteRun(bytes);
+      if (taken == bytes.size()) break;
+      runs_.Write(bytes[taken]);
+      bytes = bytes.subspan(taken + 1);
+    }
   }
 
   // Empty while the cursor is on the screen and the two agree on every cell, the cursor,
@@ -35,22 +50,33 @@ class DriverPaths {
         builtScreen_.CursorColumn() >= builtScreen_.Columns()) {
       return "the cursor is off the screen";
     }
-    if (builtScreen_.CursorRow() != tableScreen_.CursorRow() ||
-        builtScreen_.CursorColumn() != tableScreen_.CursorColumn()) {
-      return "the cursor";
+    if (std::string built = Difference(builtScreen_, built_, builtBells_); !built.empty()) {
+      return built;
     }
-    if (built_.Attribute() != tables_.Attribute()) return "the attribute";
-    if (built_.LineWrap() != tables_.LineWrap()) return "line wrap";
-    if (builtBells_ != tableBells_) return "the bells";
-    return CellDifference();
+    if (std::string runs = Difference(runScreen_, runs_, runBells_); !runs.empty()) {
+      return "in runs, " + runs;
+    }
+    return {};
   }
 
  private:
-  std::string CellDifference() const {
-    for (int row = 0; row < builtScreen_.Rows(); ++row) {
-      for (int column = 0; column < builtScreen_.Columns(); ++column) {
-        if (builtScreen_.At(row, column) != tableScreen_.At(row, column) ||
-            builtScreen_.Owned(row, column) != tableScreen_.Owned(row, column)) {
+  // How a driver and its screen part from the tables' first.
+  std::string Difference(const pc::bios::Video& screen, const pc::ansi::AnsiDriver& driver,
+                         int bells) const {
+    if (screen.CursorRow() != tableScreen_.CursorRow() ||
+        screen.CursorColumn() != tableScreen_.CursorColumn()) {
+      return "the cursor";
+    }
+    if (driver.Attribute() != tables_.Attribute()) return "the attribute";
+    if (driver.LineWrap() != tables_.LineWrap()) return "line wrap";
+    if (bells != tableBells_) return "the bells";
+    return CellDifference(screen);
+  }
+  std::string CellDifference(const pc::bios::Video& screen) const {
+    for (int row = 0; row < screen.Rows(); ++row) {
+      for (int column = 0; column < screen.Columns(); ++column) {
+        if (screen.At(row, column) != tableScreen_.At(row, column) ||
+            screen.Owned(row, column) != tableScreen_.Owned(row, column)) {
           return "the cell at row " + std::to_string(row) + ", column " + std::to_string(column);
         }
       }
@@ -59,10 +85,13 @@ class DriverPaths {
   }
 
   pc::bios::Video builtScreen_;
+  pc::bios::Video runScreen_;
   pc::bios::Video tableScreen_;
   pc::ansi::AnsiDriver built_;
+  pc::ansi::AnsiDriver runs_;
   pc::ansi::AnsiDriver tables_;
   int builtBells_ = 0;
+  int runBells_ = 0;
   int tableBells_ = 0;
 };
 

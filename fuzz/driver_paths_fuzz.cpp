@@ -1,22 +1,42 @@
 // The first two bytes choose the screen (1..132 columns, 1..60 rows); the rest go to the
 // driver as built and to its tables alone, which must agree after every byte, with the
-// cursor on the screen.
+// cursor on the screen; then again in runs of up to 16 bytes, as DOS hands them over.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "driver_paths.h"
 
+namespace {
+
+constexpr size_t kRun = 16;
+
+void Check(const vuepage::fuzzing::DriverPaths& paths, const char* how, size_t at) {
+  if (const auto difference = paths.Difference(); !difference.empty()) {
+    std::fprintf(stderr, "%s %zu the paths part: %s\n", how, at, difference.c_str());
+    std::abort();
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  vuepage::fuzzing::DriverPaths paths(1 + data[0] % 132, 1 + data[1] % 60);
+  const int columns = 1 + data[0] % 132;
+  const int rows = 1 + data[1] % 60;
+  vuepage::fuzzing::DriverPaths paths(columns, rows);
   for (size_t i = 2; i < size; ++i) {
     paths.Write(data[i]);
-    if (const auto difference = paths.Difference(); !difference.empty()) {
-      std::fprintf(stderr, "after byte %zu the paths part: %s\n", i, difference.c_str());
-      std::abort();
-    }
+    Check(paths, "after byte", i);
+  }
+  vuepage::fuzzing::DriverPaths runs(columns, rows);
+  const std::span<const uint8_t> bytes(data, size);
+  for (size_t at = 2; at < size; at += kRun) {
+    runs.WriteRun(bytes.subspan(at, std::min(kRun, size - at)));
+    Check(runs, "after the run from byte", at);
   }
   return 0;
 }

@@ -431,9 +431,7 @@ Result Reader::Read(std::string_view text) {
 std::pair<int, int> ScreenShape(const PcWords& words) {
   auto options = OptionsOf(words);
   host::options::SetHeadlessScreen(options);
-  const pc::bios::Video shape(options.config.columns, options.config.rows,
-                              options.config.videoMode);
-  return {shape.Columns(), shape.Rows()};
+  return host::options::HeadlessScreenShape(options);
 }
 
 Result ParseCaseFile(std::string_view text, std::string_view file) {

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "host/files/output_file.h"
-#include "host/script/key_names.h"
 #include "output_budget.h"
 #include "pc/ansi/ansi_driver.h"
 #include "pc/bios/video.h"
@@ -17,22 +16,19 @@ namespace {
 
 using host::options::PcOptions;
 
-std::pair<int, int> StartCursor(const PcOptions& options, const Checkpoint& c) {
-  if (options.cursor) return *options.cursor;
-  if (c.start) return {c.start->cursorRow, c.start->cursorColumn};
-  return {0, 0};
-}
-
-// What vuepage-pc's headless run makes of the settings that are not the machine's own.
+// What vuepage-pc's headless run makes of the settings that are not the machine's own, with
+// the case's start screen in place of --start-screen's file.
 pc::machine::MachineConfig ConfigOf(PcOptions options, const Checkpoint& c,
                                     const std::filesystem::path& folder) {
-  host::options::SetHeadlessScreen(options);
+  if (c.start) {
+    options.config.startCells = c.start->cells;
+    options.config.cursorRow = c.start->cursorRow;
+    options.config.cursorColumn = c.start->cursorColumn;
+  }
+  host::options::SetHeadlessStart(options);
   pc::machine::MachineConfig config = std::move(options.config);
-  if (c.start) config.startCells = c.start->cells;
-  std::tie(config.cursorRow, config.cursorColumn) = StartCursor(options, c);
   config.filesFolder = folder;
   config.arguments = c.words.arguments.value_or(std::vector<std::string>{kInputName});
-  if (options.keys) config.keys = *host::script::ParseKeyList(*options.keys).value;
   return config;
 }
 
@@ -84,9 +80,8 @@ CaseOutcome RunProgram(const Checkpoint& c) {
 }
 
 CaseOutcome RunDriver(const Checkpoint& c) {
-  PcOptions options = OptionsOf(c.words);
-  host::options::SetHeadlessScreen(options);
-  pc::bios::Video video(options.config.columns, options.config.rows, options.config.videoMode);
+  const auto config = ConfigOf(OptionsOf(c.words), c, {});
+  pc::bios::Video video(config.columns, config.rows, config.videoMode);
   if (c.start) {
     for (int row = 0; row < video.Rows(); ++row) {
       for (int column = 0; column < video.Columns(); ++column) {
@@ -94,8 +89,7 @@ CaseOutcome RunDriver(const Checkpoint& c) {
       }
     }
   }
-  const auto [row, column] = StartCursor(options, c);
-  video.SetCursor(row, column);
+  video.SetCursor(config.cursorRow, config.cursorColumn);
   pc::ansi::AnsiDriver driver(video);
   for (char byte : c.input) driver.Write(static_cast<uint8_t>(byte));
   CaseOutcome result;

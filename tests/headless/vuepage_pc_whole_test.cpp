@@ -1,6 +1,7 @@
 // End-to-end runs of vuepage-pc --whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,22 @@ TEST(VuepagePcWhole, SauceGivesTheWidth) {
     EXPECT_EQ(PngWord(png, 16), c.pixels) << c.width;
     EXPECT_EQ(PngWord(png, 20), (200u + c.width - 1) / c.width * 16) << c.width;
   }
+}
+
+TEST(VuepagePcWhole, APieceTallerThanTheLimitIsDrawnDownToItAndSaysSo) {
+  TempFolder folder;
+  folder.Write("TALL.ANS", Lines(1, 10'001));
+  const CommandRun run =
+      RunCommand(folder, {"--whole", "--snapshot", "text", "--out", "shots", "TALL.ANS"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("goes on past 10000 rows; it is drawn down to there"), std::string::npos)
+      << run.err;
+  const std::string text = TempFolder::Read(folder.Path() / "shots/whole.txt");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "cursor 9999 0 attr 07");
+  // The header, the rows and the legend.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 10'002);
+  EXPECT_NE(text.find("\nLine 10000\n"), std::string::npos);
+  EXPECT_EQ(text.find("Line 10001"), std::string::npos);
 }
 
 TEST(VuepagePcWhole, WhatItCannotDrawIsSaid) {

@@ -27,6 +27,12 @@ std::string Lines(int count, std::string_view end = "\r\n") {
   return bytes;
 }
 
+std::string Repeated(std::string_view text, int times) {
+  std::string bytes;
+  for (int i = 0; i < times; ++i) bytes += text;
+  return bytes;
+}
+
 std::string RowText(const host::headless::ScreenImage& screen, int row) {
   std::string text;
   for (int column = 0; column < screen.columns; ++column) {
@@ -74,17 +80,34 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"BareLineFeedStepsDown", "ab\ncd", 2, 1, "  cd"},
         // A cursor position far down the tall screen is on it.
         PieceCase{"PositionBelowAPage", "\x1b[200;5Hlow", 200, 199, "    low"},
+        // The last row is written without a scroll, so the piece is whole.
+        PieceCase{"LastRowByLineEnds", Lines(9999) + "last", 10000, 9999, "last"},
+        PieceCase{"CursorDownStopsAtTheLastRow", Repeated("\x1b[255B", 40) + "x", 10000, 9999, "x"},
         PieceCase{"EmptyFileIsOneBlankRow", "", 1, 0, ""}),
     [](const auto& each) { return each.param.name; });
 
 TEST(WholePiece, PastTheLimitStopsWithTheRowsAboveKept) {
-  WholePieceSettings settings;
-  settings.maxRows = 5;
-  const WholePiece piece = DrawWholePiece(BytesOf(Lines(9)), settings);
-  EXPECT_TRUE(piece.cutShort);
-  ASSERT_EQ(piece.screen.rows, 5);
-  EXPECT_EQ(RowText(piece.screen, 0), "line 1");
-  EXPECT_EQ(RowText(piece.screen, 4), "line 5");
+  for (const int limit : {5, pc::bios::kMaxScreenRows}) {
+    SCOPED_TRACE(limit);
+    WholePieceSettings settings;
+    settings.maxRows = limit;
+    const WholePiece piece = DrawWholePiece(BytesOf(Lines(limit + 4)), settings);
+    EXPECT_TRUE(piece.cutShort);
+    ASSERT_EQ(piece.screen.rows, limit);
+    EXPECT_EQ(RowText(piece.screen, 0), "line 1");
+    EXPECT_EQ(RowText(piece.screen, limit - 1), "line " + std::to_string(limit));
+  }
+}
+
+// A clear in a colour leaves every row in it, those the piece reaches only later too.
+TEST(WholePiece, AClearsColourReachesTheRowsWrittenBelow) {
+  const WholePiece piece = DrawWholePiece(
+      BytesOf("\x1b[44m\x1b[2J" + Repeated("\x1b[255B", 2) + "x" + Repeated("\x1b[255B", 9)),
+      WholePieceSettings{});
+  ASSERT_EQ(piece.screen.rows, 511);
+  EXPECT_EQ(piece.screen.At(300, 40), (pc::bios::Cell{' ', 0x17}));
+  EXPECT_EQ(piece.screen.At(510, 0), (pc::bios::Cell{'x', 0x17}));
+  EXPECT_EQ(piece.screen.cursorRow, 2805);
 }
 
 TEST(WholePiece, FortyColumnModeIsFortyWide) {

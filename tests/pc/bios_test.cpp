@@ -209,13 +209,20 @@ struct ScreenModel {
   void Forget() {
     for (auto& row : marks) row.assign(row.size(), '.');
   }
+  void Fill(Cell cell) {
+    for (auto& row : rows) row.assign(row.size(), cell);
+    for (auto& row : marks) row.assign(row.size(), '#');
+  }
 };
 
-// Whether the Video shows what the model holds: its cells as one block and row by row, the
-// record of owned cells and the cursor.
+// Whether the Video shows what the model holds: the rows it holds as one block, every row
+// one by one, the record of owned cells and the cursor.
 void ExpectSame(const pc::bios::Video& video, const ScreenModel& model) {
   std::vector<Cell> block;
-  for (const auto& row : model.rows) block.insert(block.end(), row.begin(), row.end());
+  for (int row = 0; row < video.HeldRows(); ++row) {
+    const auto& cells = model.rows[static_cast<size_t>(row)];
+    block.insert(block.end(), cells.begin(), cells.end());
+  }
   ASSERT_EQ(video.Cells().size(), block.size());
   EXPECT_TRUE(std::equal(block.begin(), block.end(), video.Cells().begin())) << "Cells()";
   for (int row = 0; row < video.Rows(); ++row) {
@@ -299,6 +306,105 @@ TEST(Video, LongScrollingKeepsTheScreenTheRecordAndTheCursor) {
     }
   }
   EXPECT_EQ(recorder.tops.size(), 200u);
+}
+
+struct TallStep {
+  const char* name;
+  void (*act)(pc::bios::Video&, ScreenModel&);
+  int heldRows;  // what the screen holds after the step
+};
+
+void MoveTo(pc::bios::Video& video, ScreenModel& model, int row, int column) {
+  video.SetCursor(row, column);
+  model.cursorRow = row;
+  model.cursorColumn = column;
+}
+
+// A screen taller than a PC's, one step after another: each must show what a screen holding
+// every row would, however few rows it holds.
+const TallStep kTallSteps[] = {
+    {"new", [](pc::bios::Video&, ScreenModel&) {}, pc::bios::kMaxRows},
+    {"a put far below",
+     [](pc::bios::Video& v, ScreenModel& m) {
+       v.Put(400, 2, kInk);
+       m.Put(400, 2, kInk);
+     },
+     401},
+    {"a mode set blanks the rows not held too",
+     [](pc::bios::Video& v, ScreenModel& m) {
+       v.SetMode(3);
+       m.Fill(Cell{});
+     },
+     401},
+    {"a fill reaches the rows not held",
+     [](pc::bios::Video& v, ScreenModel& m) {
+       v.Fill(Cell{'#', 0x4F});
+       m.Fill(Cell{'#', 0x4F});
+     },
+     401},
+    {"forgotten below too",
+     [](pc::bios::Video& v, ScreenModel& m) {
+       v.ForgetWrites();
+       m.Forget();
+     },
+     401},
+    {"the cursor holds its row, the new rows as filled",
+     [](pc::bios::Video& v, ScreenModel& m) { MoveTo(v, m, 550, 3); }, 551},
+    {"glyphs at the cursor",
+     [](pc::bios::Video& v, ScreenModel& m) {
+       v.PutAtCursorAndStep(kInk);
+       m.Put(550, 3, kInk);
+       ++m.cursorColumn;
+     },
+     551},
+    {"a row cleared from a column",
+     [](pc::bios::Video& v, ScreenModel& m) {
+       v.FillRow(580, 1, kInk);
+       for (int column = 1; column < m.columns; ++column) m.Put(580, column, kInk);
+     },
+     581},
+    {"a run",
+     [](pc::bios::Video& v, ScreenModel& m) {
+       v.PutRun(590, 0, std::array<uint8_t, 2>{'a', 'b'}, 0x1F);
+       m.Put(590, 0, Cell{'a', 0x1F});
+       m.Put(590, 1, Cell{'b', 0x1F});
+     },
+     591},
+    {"the bottom row holds them all",
+     [](pc::bios::Video& v, ScreenModel& m) { MoveTo(v, m, 599, 0); }, 600},
+    {"a scroll",
+     [](pc::bios::Video& v, ScreenModel& m) {
+       v.ScrollUp(kInk);
+       m.Scroll(kInk);
+     },
+     600},
+};
+
+TEST(Video, TallScreenHoldsRowsAsTheyAreReachedAndShowsEveryRow) {
+  constexpr int kColumns = 6;
+  constexpr int kRows = 600;
+  pc::bios::Video video(kColumns, kRows, 3);
+  ScreenModel model(kColumns, kRows);
+  for (const auto& step : kTallSteps) {
+    SCOPED_TRACE(step.name);
+    step.act(video, model);
+    EXPECT_EQ(video.HeldRows(), step.heldRows);
+    ExpectSame(video, model);
+    ExpectSame(pc::bios::Video(video), model);
+  }
+}
+
+// A scroll of a tall screen that holds only its upper rows moves every row, as a screen
+// holding them all would.
+TEST(Video, TallScreenScrollsWhateverRowsItHolds) {
+  pc::bios::Video video(4, pc::bios::kMaxScreenRows, 3);
+  ScreenModel model(4, pc::bios::kMaxScreenRows);
+  video.Put(1, 0, kInk);
+  model.Put(1, 0, kInk);
+  video.ScrollUp(Cell{'~', 0x02});
+  model.Scroll(Cell{'~', 0x02});
+  EXPECT_EQ(video.HeldRows(), pc::bios::kMaxScreenRows);
+  ExpectSame(video, model);
 }
 
 TEST(Video, CursorIsKeptOnTheScreen) {

@@ -1,3 +1,6 @@
+#include <cstring>
+#include <span>
+
 #include "pc/dos/registers.h"
 #include "program.h"
 #include "viewer/vuepage_main.h"
@@ -43,6 +46,7 @@ bool Program::ViewEnded() {
   pc::runtime::Runtime& runtime = runtime_;
   while (!ViewEnded()) {
     while (!runtime.Eoln(viewFile_)) {
+      if (PutPlainRun(runtime) && runtime.Eoln(viewFile_)) break;
       currentChar_ = runtime.ReadChar(viewFile_);
       PutFileChar(runtime, currentChar_);
     }
@@ -70,6 +74,24 @@ void Program::PutFileChar(pc::runtime::Runtime& runtime, uint8_t ch) {
   pc::dos::SetHigh(regs_.ax, kDisplayOutput);
   pc::dos::SetLow(regs_.dx, ch);
   runtime.Intr(0x21, regs_);
+}
+
+// The bytes of the plain run before its next line feed would each be read and put by
+// PutFileChar as a display-output request; the runtime serves them as a run for as long as
+// DOS can, and the byte it leaves goes on alone. True when it served any.
+bool Program::PutPlainRun(pc::runtime::Runtime& runtime) {
+  std::span<const uint8_t> ahead = runtime.PlainRun(viewFile_);
+  if (ahead.empty()) return false;
+  if (const void* lineFeed = std::memchr(ahead.data(), kLineFeed, ahead.size())) {
+    ahead = ahead.first(static_cast<size_t>(static_cast<const uint8_t*>(lineFeed) - ahead.data()));
+  }
+  const size_t taken = runtime.DisplayOutputRun(ahead);
+  if (taken == 0) return false;
+  runtime.SkipPlainRun(viewFile_, taken);
+  currentChar_ = ahead[taken - 1];
+  pc::dos::SetHigh(regs_.ax, kDisplayOutput);
+  pc::dos::SetLow(regs_.dx, currentChar_);
+  return true;
 }
 
 void Program::PausePage() {

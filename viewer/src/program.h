@@ -21,6 +21,7 @@ class Program {
   void WriteMessage(std::string_view text);
   void ShowFile();
   void PutFileChar(pc::runtime::Runtime& runtime, uint8_t ch);
+  bool PutPlainRun(pc::runtime::Runtime& runtime);
   void PausePage();
   bool ViewEnded();
 

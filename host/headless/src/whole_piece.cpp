@@ -35,20 +35,6 @@ class BottomWatch : public pc::bios::VideoWatcher {
   bool reached = false;
 };
 
-// The screen's rows down to the lowest one written, at least one.
-ScreenImage Cropped(const pc::bios::Video& video, uint8_t attribute, int rows) {
-  ScreenImage image;
-  image.columns = video.Columns();
-  image.rows = std::clamp(rows, 1, video.Rows());
-  const auto cells = video.Cells().first(static_cast<size_t>(image.columns) * image.rows);
-  image.cells.assign(cells.begin(), cells.end());
-  image.cursorRow = video.CursorRow();
-  image.cursorColumn = video.CursorColumn();
-  image.attribute = attribute;
-  image.videoMode = video.Mode();
-  return image;
-}
-
 WholePiece DrawDescriptor(int fd, const WholePieceSettings& settings) {
   WholePieceSettings named = settings;
   named.machine.filesFolder = kDescriptorFolder;
@@ -81,7 +67,7 @@ WholePiece DrawWholePiece(const WholePieceSettings& settings) {
   piece.readError = outcome.readError;
   piece.autoChoseCrLf = outcome.autoChoseCrLf;
   const int rows = piece.cutShort ? outcome.screen.Rows() : outcome.screen.LowestWrittenRow() + 1;
-  piece.screen = Cropped(outcome.screen, outcome.attribute, rows);
+  piece.screen = TopRowsOf(outcome.screen, outcome.attribute, rows);
   return piece;
 }
 

@@ -1,5 +1,7 @@
 #include "pc/ansi/ansi_driver.h"
 
+#include <algorithm>
+
 namespace pc::ansi {
 
 const std::array<AnsiDriver::Handler, 0x20> AnsiDriver::kControlHandlers = [] {
@@ -20,6 +22,46 @@ const std::array<AnsiDriver::Handler, static_cast<size_t>(AnsiDriver::State::Cou
 
 AnsiDriver::AnsiDriver(bios::Video& video) : video_(video) {}
 
+size_t AnsiDriver::WriteRun(std::span<const uint8_t> bytes) {
+  size_t taken = 0;
+  while (taken < bytes.size()) {
+    if (state_ == State::Text) {
+      taken += WriteGlyphs(bytes.subspan(taken));
+      if (taken == bytes.size()) break;
+    } else if (state_ == State::Sequence) {
+      taken += WriteParameters(bytes.subspan(taken));
+      if (taken == bytes.size()) break;
+    }
+    if (!WriteInline(bytes[taken])) break;
+    ++taken;
+  }
+  return taken;
+}
+
+size_t AnsiDriver::WriteGlyphs(std::span<const uint8_t> bytes) {
+  return video_.PutGlyphsAtCursorAndStep(bytes, attribute_,
+                                         [](uint8_t byte) { return byte >= kFirstGlyph; });
+}
+
+// Neither a digit nor a separator reads the sequence's length, so it is counted once after.
+size_t AnsiDriver::WriteParameters(std::span<const uint8_t> bytes) {
+  const size_t room = length_ < kMaxSequenceLength ? size_t{kMaxSequenceLength} - length_ : 0;
+  const size_t limit = std::min(bytes.size(), room);
+  size_t count = 0;
+  for (; count < limit; ++count) {
+    const uint8_t byte = bytes[count];
+    if (IsDigit(byte)) {
+      Digit(byte);
+    } else if (byte == ';') {
+      NextParameter(byte);
+    } else {
+      break;
+    }
+  }
+  length_ = static_cast<uint16_t>(length_ + count);
+  return count;
+}
+
 void AnsiDriver::Step(uint8_t byte) {
   (this->*kStateHandlers[static_cast<size_t>(state_)])(byte);
 }
@@ -34,12 +76,11 @@ void AnsiDriver::Text(uint8_t byte) {
 
 void AnsiDriver::Glyph(uint8_t byte) {
   int row = video_.CursorRow();
-  int column = video_.CursorColumn();
   if (video_.CursorBeforeLastColumn()) [[likely]] {
     video_.PutAtCursorAndStep({byte, attribute_});
     return;
   }
-  video_.Put(row, column, {byte, attribute_});
+  video_.PutAtCursor({byte, attribute_});
   if (lineWrap_) NextRow(row, 0);
 }
 

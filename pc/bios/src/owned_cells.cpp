@@ -39,4 +39,9 @@ void OwnedCells::ScrollUp(int columns) {
   Mark(bottom, Span{0, static_cast<uint8_t>(columns)});
 }
 
+void OwnedCells::Grow(int rows) {
+  const RowBits last = rows_.back();
+  rows_.resize(static_cast<size_t>(rows), last);
+}
+
 }  // namespace pc::bios

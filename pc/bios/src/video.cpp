@@ -30,16 +30,22 @@ void FillCells(std::span<Cell> cells, Cell cell) {
     std::memcpy(cells.data() + done, cells.data(), count * sizeof(Cell));
   }
 }
+
+// A new screen holds at most kMaxRows rows, and a blank row below them when it has more.
+int StoredRowsAtStart(int rows) {
+  return rows > kMaxRows ? kMaxRows + 1 : rows;
+}
 }  // namespace
 
 Video::Video(int columns, int rows, uint8_t mode)
     : configuredColumns_(std::clamp(columns, 1, kMaxColumns)),
-      owned_(std::clamp(rows, 1, kMaxScreenRows)) {
+      owned_(StoredRowsAtStart(std::clamp(rows, 1, kMaxScreenRows))) {
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   bda_.lastRow = static_cast<uint16_t>(std::clamp(rows, 1, kMaxScreenRows) - 1);
   lastColumn_ = static_cast<uint8_t>(Columns() - 1);
-  cells_.assign(ScreenCells(), Cell{});
+  heldRows_ = std::min(Rows(), kMaxRows);
+  cells_.assign(StoredCells(), Cell{});
 }
 
 Video::Video(const Video& other)
@@ -47,12 +53,14 @@ Video::Video(const Video& other)
       configuredColumns_(other.configuredColumns_),
       lastColumn_(other.lastColumn_),
       cursorRowStart_(other.cursorRowStart_ - other.base_),
-      cells_(other.ScreenCells()),
+      cells_(other.StoredCells()),
+      heldRows_(other.heldRows_),
       owned_(other.owned_),
       runStart_(other.runStart_),
       lowestMarkedRow_(other.lowestMarkedRow_) {
-  std::span<const Cell> shown = other.Cells();
-  std::copy(shown.begin(), shown.end(), cells_.begin());
+  std::span<const Cell> stored =
+      std::span<const Cell>(other.cells_).subspan(other.base_, other.StoredCells());
+  std::copy(stored.begin(), stored.end(), cells_.begin());
 }
 
 void Video::SetMode(uint8_t mode) {
@@ -60,7 +68,7 @@ void Video::SetMode(uint8_t mode) {
   bda_.videoMode = mode;
   bda_.columns = static_cast<uint16_t>(ColumnsForMode(mode, configuredColumns_));
   lastColumn_ = static_cast<uint8_t>(Columns() - 1);
-  cells_.assign(ScreenCells(), Cell{});
+  cells_.assign(StoredCells(), Cell{});
   base_ = 0;
   bda_.cursorRow = 0;
   bda_.cursorColumn = 0;
@@ -75,6 +83,7 @@ void Video::SetCursor(int row, int column) {
 
 void Video::MoveCursor(int row, int column) {
   CloseRun();
+  Hold(row);
   bda_.cursorRow = static_cast<uint16_t>(row);
   bda_.cursorColumn = static_cast<uint8_t>(column);
   cursorRowStart_ = Index(row, 0);
@@ -98,7 +107,7 @@ void Video::MarkAllOwned() {
 
 bool Video::Owned(int row, int column) const {
   if (row == bda_.cursorRow && column >= runStart_ && column < bda_.cursorColumn) return true;
-  return owned_.Owned(row, column);
+  return owned_.Owned(std::min(row, heldRows_), column);
 }
 
 int Video::LowestWrittenRow() const {
@@ -107,10 +116,31 @@ int Video::LowestWrittenRow() const {
 }
 
 std::span<const Cell> Video::Row(int row) const {
-  return std::span<const Cell>(cells_).subspan(Index(row, 0), static_cast<size_t>(Columns()));
+  return std::span<const Cell>(cells_).subspan(Index(std::min(row, heldRows_), 0),
+                                               static_cast<size_t>(Columns()));
+}
+
+void Video::HoldRows(int rows) {
+  rows = std::min(rows, Rows());
+  if (rows <= heldRows_) return;
+  const Cell blank = cells_[Index(heldRows_, 0)];
+  heldRows_ = rows;
+  cells_.resize(StoredCells(), blank);
+  owned_.Grow(StoredRows());
+}
+
+Cell Video::At(int row, int column) const {
+  return cells_[Index(std::min(row, heldRows_), column)];
+}
+
+void Video::Put(int row, int column, Cell cell) {
+  Hold(row);
+  cells_[Index(row, column)] = cell;
+  MarkOwned(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
 }
 
 void Video::PutRun(int row, int column, std::span<const uint8_t> characters, uint8_t attribute) {
+  Hold(row);
   Cell* cell = &cells_[Index(row, column)];
   for (uint8_t character : characters) *cell++ = Cell{character, attribute};
   MarkOwned(row, Span{static_cast<uint8_t>(column),
@@ -119,12 +149,13 @@ void Video::PutRun(int row, int column, std::span<const uint8_t> characters, uin
 
 void Video::Fill(Cell cell) {
   if (watcher_) watcher_->BeforeClear(*this);
-  FillCells(std::span<Cell>(cells_).subspan(base_, ScreenCells()), cell);
+  FillCells(std::span<Cell>(cells_).subspan(base_, StoredCells()), cell);
   runStart_ = bda_.cursorColumn;
   MarkAllOwned();
 }
 
 void Video::FillRow(int row, int fromColumn, Cell cell) {
+  Hold(row);
   auto begin = static_cast<std::ptrdiff_t>(Index(row, fromColumn));
   auto end = static_cast<std::ptrdiff_t>(Index(row, 0) + Columns());
   FillCells(
@@ -136,6 +167,8 @@ void Video::FillRow(int row, int fromColumn, Cell cell) {
 
 void Video::ScrollUp(Cell fill) {
   if (watcher_) watcher_->BeforeScroll(*this);
+  // The ring of owned rows and the sliding window need every row in place.
+  Hold(Rows() - 1);
   CloseRun();
   MoveCellsOn(fill);
   owned_.ScrollUp(Columns());

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "open_file.h"
 #include "pc/ansi/ansi_driver.h"
@@ -14,15 +16,30 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kDelete = 0x7F;
 constexpr size_t kConsoleLineMax = 127;
+
+// How a byte other than CR and TAB moves DOS's column counter, without a branch, so that a
+// run's sum is a loop the compiler can take many bytes at a time.
+constexpr uint8_t ColumnStep(uint8_t byte) {
+  return static_cast<uint8_t>((byte >= 0x20 && byte != kDelete) - (byte == kBackspace));
+}
+
+// The bytes before the first CR or TAB, which display output does more with than count.
+std::span<const uint8_t> BeforeMark(std::span<const uint8_t> bytes) {
+  for (uint8_t mark : {kTab, kCarriageReturn}) {
+    if (const void* at = std::memchr(bytes.data(), mark, bytes.size())) {
+      bytes = bytes.first(static_cast<size_t>(static_cast<const uint8_t*>(at) - bytes.data()));
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 // How each byte moves DOS's column counter. CR, which sets it to 0, and TAB, which display
 // output expands, are marked instead, so that the one lookup of a byte is also its only test.
 const std::array<uint8_t, 256> Dos::kColumnSteps = [] {
   std::array<uint8_t, 256> steps{};
-  for (int byte = 0x20; byte < 0x100; ++byte) steps[byte] = 1;
-  steps[kDelete] = 0;
-  steps[kBackspace] = 0xFF;
+  for (int byte = 0; byte < 0x100; ++byte) steps[byte] = ColumnStep(static_cast<uint8_t>(byte));
   steps[kCarriageReturn] = kMarkedStep;
   steps[kTab] = kMarkedStep;
   return steps;
@@ -59,6 +76,20 @@ void Dos::DisplayOutputAttended(Registers& regs) {
     clock_.Schedule(!keyboard_.Empty());
   }
   PutDisplayByte(LowByteOf(regs.dx));
+}
+
+// Nothing but the driver acts while the run is written, and the driver reads neither the
+// column counter nor the count, so both take the run's sum after it.
+size_t Dos::DisplayOutputRun(std::span<const uint8_t> bytes) {
+  const auto budget =
+      static_cast<size_t>(std::min<uint64_t>(bytes.size(), clock_.UnattendedAhead()));
+  if (!consoleDriver_ || budget == 0) return 0;
+  const size_t taken = consoleDriver_->WriteRun(BeforeMark(bytes.first(budget)));
+  uint8_t column = column_;
+  for (uint8_t byte : bytes.first(taken)) column = static_cast<uint8_t>(column + ColumnStep(byte));
+  column_ = column;
+  clock_.CountUnattended(taken);
+  return taken;
 }
 
 void Dos::PutMarkedDisplayByte(uint8_t byte) {

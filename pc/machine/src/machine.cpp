@@ -130,7 +130,8 @@ struct Machine::Parts {
 
 Machine::Machine(MachineConfig config) : parts_(std::make_unique<Parts>(std::move(config))) {
   auto& p = *parts_;
-  if (p.config.startCells.size() == p.video.Cells().size()) {
+  if (p.config.startCells.size() ==
+      static_cast<size_t>(p.video.Rows()) * static_cast<size_t>(p.video.Columns())) {
     for (int row = 0; row < p.video.Rows(); ++row) {
       for (int column = 0; column < p.video.Columns(); ++column) {
         p.video.Put(

@@ -35,5 +35,7 @@ struct ScreenImage {
 ScreenImage BlankScreen(int columns, int rows);
 
 ScreenImage ImageOf(const pc::bios::Video& video, uint8_t attribute);
+// The same, of the screen's top `rows` rows (1 to the screen's rows).
+ScreenImage TopRowsOf(const pc::bios::Video& video, uint8_t attribute, int rows);
 
 }  // namespace host::headless

@@ -86,6 +86,15 @@ void ApplySauce(PcOptions& options);
 // record's width (ApplySauce runs first) or 80 columns, and 25 rows.
 void SetHeadlessScreen(PcOptions& options);
 
+// The columns and rows of the screen `config` gives a PC: modes 00h and 01h have 40 columns.
+std::pair<int, int> HeadlessScreenShape(const PcOptions& options);
+
+// What a headless run makes of the settings that are not the machine's own, once a start
+// screen, if any, is in `config` with its cursor: the screen's size (SetHeadlessScreen), the
+// start cursor from --cursor, checked against that screen, and the keys from --keys. Throws
+// UsageError.
+void SetHeadlessStart(PcOptions& options);
+
 // Splits a setting string into words at blanks, as a shell would without quotes or escapes;
 // single and double quotes group words that hold blanks.
 std::vector<std::string> SplitOptionWords(std::string_view text);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "pc/bios/video.h"
 
@@ -16,43 +17,15 @@ class AnsiDriver {
 
   // Nearly every byte of real art is a glyph in the text state that does not end a row, a
   // digit, separator or end of a colour's parameters, or the ESC and '[' of a sequence;
-  // these are taken here, inline in DOS's output path, exactly as the state machine would
-  // take them, and every other byte goes to the state machine.
+  // these are taken inline in DOS's output path, exactly as the state machine would take
+  // them, and every other byte goes to the state machine.
   [[gnu::always_inline]] void Write(uint8_t byte) {
-    // A local reference, since the cell stores could otherwise alias the member and force
-    // its reload.
-    bios::Video& video = video_;
-    if (byte >= glyphFloor_ && video.CursorBeforeLastColumn()) [[likely]] {
-      video.PutAtCursorAndStep({byte, attribute_});
-      return;
-    }
-    if (state_ == State::Sequence && length_ < kMaxSequenceLength) {
-      if (IsDigit(byte)) {
-        ++length_;
-        Digit(byte);
-        return;
-      }
-      if (byte == ';') {
-        ++length_;
-        NextParameter(byte);
-        return;
-      }
-      if (byte == 'm') {
-        ++length_;
-        SelectGraphicRendition(byte);
-        return;
-      }
-    }
-    if (byte == kEsc && state_ == State::Text) {
-      Escape(byte);
-      return;
-    }
-    if (byte == '[' && state_ == State::Escape) {
-      StartSequence();
-      return;
-    }
-    Step(byte);
+    if (!WriteInline(byte)) Step(byte);
   }
+  // The leading bytes that Write would take inline, each taken as Write takes it; a run of
+  // glyphs in the text state is stored as one. Returns how many were taken: the byte after
+  // them needs the state machine, which may call out of the driver.
+  size_t WriteRun(std::span<const uint8_t> bytes);
 
   // The byte taken by the state machine's tables alone, never inline: what Write must do to
   // the screen and the driver, which the paths' fuzz target and corpus test hold it to.
@@ -63,6 +36,48 @@ class AnsiDriver {
   bool LineWrap() const { return lineWrap_; }
 
  private:
+  // Takes the byte when it is one of the inline path's; false leaves it to the state machine.
+  [[gnu::always_inline]] bool WriteInline(uint8_t byte) {
+    // A local reference, since the cell stores could otherwise alias the member and force
+    // its reload.
+    bios::Video& video = video_;
+    if (byte >= glyphFloor_ && video.CursorBeforeLastColumn()) [[likely]] {
+      video.PutAtCursorAndStep({byte, attribute_});
+      return true;
+    }
+    if (state_ == State::Sequence && length_ < kMaxSequenceLength) {
+      if (IsDigit(byte)) {
+        ++length_;
+        Digit(byte);
+        return true;
+      }
+      if (byte == ';') {
+        ++length_;
+        NextParameter(byte);
+        return true;
+      }
+      if (byte == 'm') {
+        ++length_;
+        SelectGraphicRendition(byte);
+        return true;
+      }
+    }
+    if (byte == kEsc && state_ == State::Text) {
+      Escape(byte);
+      return true;
+    }
+    if (byte == '[' && state_ == State::Escape) {
+      StartSequence();
+      return true;
+    }
+    return false;
+  }
+  // The leading glyphs that fit before the last column, in the text state; their count.
+  size_t WriteGlyphs(std::span<const uint8_t> bytes);
+  // The leading digits and separators of a control sequence, up to its length's limit;
+  // their count.
+  size_t WriteParameters(std::span<const uint8_t> bytes);
+
   using Handler = void (AnsiDriver::*)(uint8_t);
   enum class State : uint8_t { Text, Escape, Sequence, QuoteStart, Quoted, Count };
 
@@ -155,7 +170,9 @@ class AnsiDriver {
     uint8_t bits = 0x00;
   };
   static const std::array<AttributeChange, 256> kAttributeChanges;
-  static void ApplyChange(uint8_t& attribute, uint8_t value) {
+  // Inline at every call whatever else the build holds: left to the compiler, a change to
+  // another layer can make it a call on the colour path.
+  [[gnu::always_inline]] static void ApplyChange(uint8_t& attribute, uint8_t value) {
     AttributeChange change = kAttributeChanges[value];
     attribute = static_cast<uint8_t>((attribute & change.mask) | change.bits);
   }

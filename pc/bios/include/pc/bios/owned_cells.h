@@ -29,6 +29,8 @@ class OwnedCells {
   }
   // The top row's record leaves, and the new bottom row is written across `columns`.
   void ScrollUp(int columns);
+  // Takes the record to `rows` rows, each new one a copy of the last; only before a scroll.
+  void Grow(int rows);
 
  private:
   static constexpr int kWordBits = 64;

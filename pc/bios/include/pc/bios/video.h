@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -58,6 +59,9 @@ class VideoWatcher {
 // closes when the cursor moves otherwise, so that the glyph path stores only the cell.
 // The screen is a window sliding down a buffer of a few screens, and its record of owned
 // cells a ring of rows, so that a scroll moves no row but the one it fills.
+// A screen taller than kMaxRows holds its rows only down to the lowest one the cursor or a
+// write has reached, and one blank row that stands for every row below, so that a whole
+// piece's tall screen costs what the piece uses of it.
 class Video {
  public:
   Video(int columns, int rows, uint8_t mode);
@@ -91,17 +95,39 @@ class Video {
     ++bda_.cursorColumn;
   }
   bool CursorBeforeLastColumn() const { return bda_.cursorColumn < lastColumn_; }
+  // PutAtCursorAndStep for each of the leading characters that `isGlyph` takes, as many as
+  // fit before the last column; returns their count.
+  template <typename IsGlyph>
+  size_t PutGlyphsAtCursorAndStep(std::span<const uint8_t> characters, uint8_t attribute,
+                                  IsGlyph isGlyph) {
+    const size_t room = bda_.cursorColumn < lastColumn_ ? lastColumn_ - bda_.cursorColumn : 0;
+    const size_t limit = std::min(characters.size(), room);
+    auto* cell = reinterpret_cast<unsigned char*>(&cells_[cursorRowStart_ + bda_.cursorColumn]);
+    size_t count = 0;
+    for (; count < limit && isGlyph(characters[count]); ++count) {
+      auto word = static_cast<uint16_t>(characters[count] | unsigned{attribute} << 8);
+      std::memcpy(cell + count * sizeof word, &word, sizeof word);
+    }
+    bda_.cursorColumn = static_cast<uint8_t>(bda_.cursorColumn + count);
+    return count;
+  }
 
-  Cell At(int row, int column) const { return cells_[Index(row, column)]; }
-  void Put(int row, int column, Cell cell) {
-    cells_[Index(row, column)] = cell;
-    MarkOwned(row, Span{static_cast<uint8_t>(column), static_cast<uint8_t>(column + 1)});
+  Cell At(int row, int column) const;
+  void Put(int row, int column, Cell cell);
+  // Put at the cursor, whose row is always held, so that the glyph path checks nothing.
+  void PutAtCursor(Cell cell) {
+    cells_[cursorRowStart_ + bda_.cursorColumn] = cell;
+    MarkOwned(bda_.cursorRow, Span{bda_.cursorColumn, static_cast<uint8_t>(bda_.cursorColumn + 1)});
   }
   // Glyphs in one attribute from the cell on, along the row; the run must fit in it.
   void PutRun(int row, int column, std::span<const uint8_t> characters, uint8_t attribute);
+  // The rows held, from the top: every row of a screen of up to kMaxRows rows.
   std::span<const Cell> Cells() const {
-    return std::span<const Cell>(cells_).subspan(base_, ScreenCells());
+    return std::span<const Cell>(cells_).subspan(base_, HeldCells());
   }
+  // How many rows from the top the screen holds; every row below is blank, as Row and At
+  // give it.
+  int HeldRows() const { return heldRows_; }
   std::span<const Cell> Row(int row) const;
   void Fill(Cell cell);
   void FillRow(int row, int fromColumn, Cell cell);
@@ -128,6 +154,17 @@ class Video {
 
  private:
   size_t ScreenCells() const { return static_cast<size_t>(bda_.columns) * Rows(); }
+  size_t HeldCells() const { return static_cast<size_t>(bda_.columns) * heldRows_; }
+  // The held rows and, while some are not, the blank row below them.
+  int StoredRows() const { return heldRows_ < Rows() ? heldRows_ + 1 : heldRows_; }
+  size_t StoredCells() const { return static_cast<size_t>(bda_.columns) * StoredRows(); }
+  void Hold(int row) {
+    if (row >= heldRows_) [[unlikely]]
+      HoldRows(row + 1);
+  }
+  // Only a tall screen's writes below its held rows come here, so the paths that call it
+  // keep their registers for the common case.
+  [[gnu::cold]] void HoldRows(int rows);
   size_t Index(int row, int column) const {
     return base_ + static_cast<size_t>(row) * bda_.columns + static_cast<size_t>(column);
   }
@@ -147,9 +184,11 @@ class Video {
   // buffer's start, the window's base folded in.
   uint8_t lastColumn_ = 0;
   size_t cursorRowStart_ = 0;
-  // The shown screen is the cells [base_, base_ + ScreenCells()).
+  // The shown screen is the cells [base_, base_ + ScreenCells()) once every row is held;
+  // before that the window stays at the start and holds StoredRows() rows.
   std::vector<Cell> cells_;
   size_t base_ = 0;
+  int heldRows_ = 0;
   OwnedCells owned_;
   // The open span runs from here to the cursor on the cursor's row.
   uint8_t runStart_ = 0;

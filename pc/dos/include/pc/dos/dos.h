@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,12 @@ class Dos {
   // Where interrupt 21h's vector points, with this DOS as its context. Inline, with display
   // output's path, so that a caller that finds the vector leading here has the request whole.
   [[gnu::always_inline]] static inline void Entry(void* dos, Registers& regs);
+
+  // Display output (function 02h) of each byte in turn, as many as DOS serves together: the
+  // run stops before a request that needs attention, a CR or TAB, and a byte the console's
+  // driver takes only through its state machine. Returns how many it served, each exactly
+  // as its own request would be.
+  size_t DisplayOutputRun(std::span<const uint8_t> bytes);
 
   // An entry of the open-file table that handles point at.
   struct OpenFile;

@@ -60,6 +60,12 @@ class InterruptTable {
     }
     route.entry(route.context, regs);
   }
+  // The context the vector's route gives its entry when that is the expected one, else null.
+  template <InterruptHandler::Entry kExpected>
+  void* ContextWhenLeadingTo(uint8_t number) const {
+    const Route& route = routes_[number];
+    return route.entry == kExpected ? route.context : nullptr;
+  }
   const std::array<InterruptVector, 256>& All() const { return vectors_; }
 
   // From now on, the first change of each vector keeps where it pointed before.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,16 @@ class Runtime {
   bool Eoln(TextFile& file) { return !InPlainRun(file) && EolnRefilling(file); }
   uint8_t ReadChar(TextFile& file) {
     return InPlainRun(file) ? file.buffer[file.bufPos++] : ReadCharRefilling(file);
+  }
+  // The bytes of the plain run from the file's position on: before each, Eoln answers false,
+  // and ReadChar gives it.
+  std::span<const uint8_t> PlainRun(const TextFile& file) const {
+    if (!InPlainRun(file)) return {};
+    return {file.buffer + file.bufPos, static_cast<size_t>(file.plainEnd - file.bufPos)};
+  }
+  // What `count` ReadChar calls within the plain run do.
+  void SkipPlainRun(TextFile& file, size_t count) {
+    file.bufPos = static_cast<uint16_t>(file.bufPos + count);
   }
   void ReadLn(TextFile& file);
   void Write(TextFile& file, uint8_t character, int width = 0);
@@ -90,6 +101,13 @@ class Runtime {
       return;
     }
     interrupts_.Call(number, regs);
+  }
+  // A display-output request (function 02h) through interrupt 21h for each byte in turn,
+  // as many as DOS serves together while the vector leads to it; the count served. The
+  // bytes after them are the caller's to request one by one.
+  size_t DisplayOutputRun(std::span<const uint8_t> bytes) {
+    void* dos = interrupts_.ContextWhenLeadingTo<&dos::Dos::Entry>(kDosInterrupt);
+    return dos ? static_cast<dos::Dos*>(dos)->DisplayOutputRun(bytes) : 0;
   }
   dos::InterruptVector GetIntVec(uint8_t number) const;
   void SetIntVec(uint8_t number, dos::InterruptVector vector);
