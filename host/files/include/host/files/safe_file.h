@@ -35,7 +35,8 @@ namespace host::files {
 // The message for a file that could not be written, its name shown safely.
 std::string CannotWrite(const std::filesystem::path& file, std::string_view reason);
 
-// A file made beside its name and put in its place by Commit; removed if never committed.
+// A file made unnamed or beside its name and put in its place by Commit; removed if never
+// committed.
 class NewFile {
  public:
   explicit NewFile(const std::filesystem::path& file);
