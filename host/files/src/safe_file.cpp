@@ -102,20 +102,26 @@ std::string CannotWrite(const std::filesystem::path& file, std::string_view reas
   return "cannot write '" + host::text::ShownName(file.string()) + "': " + std::string(reason);
 }
 
-NewFile::NewFile(const std::filesystem::path& file) : name_(file.filename().string()) {
+NewFile::NewFile(const std::filesystem::path& file, NameCheck check)
+    : name_(file.filename().string()) {
   folder_ = ::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) {
     Fail(Reason(errno));
     return;
   }
-  const AtTheName standing = Inspect(folder_, name_);
-  if (standing.refusal) {
-    Fail(*standing.refusal);
-    return;
-  }
-  replacing_ = standing.mode.has_value();
+  if (check == NameCheck::AtCommit && !NamesAFolder(name_) && OpenUnnamed()) return;
+  if (!InspectName()) return;
   if (!OpenUnnamed() && !OpenNamedTemporary()) return;
-  if (standing.mode) ::fchmod(descriptor_, *standing.mode);
+  if (mode_) ::fchmod(descriptor_, *mode_);
+}
+
+bool NewFile::InspectName() {
+  const AtTheName standing = Inspect(folder_, name_);
+  inspected_ = true;
+  if (standing.refusal) return Fail(*standing.refusal);
+  replacing_ = standing.mode.has_value();
+  mode_ = standing.mode;
+  return true;
 }
 
 std::string NewFile::TemporaryName() const {
@@ -152,6 +158,10 @@ bool NewFile::NameUnnamed() {
     const int error = LinkUnnamed(descriptor_, folder_, name_);
     if (error == 0) return CloseLinked();
     if (error != EEXIST) return Fail(Reason(error));
+  }
+  if (!inspected_) {
+    if (!InspectName()) return false;
+    if (mode_) ::fchmod(descriptor_, *mode_);
   }
   int error = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
@@ -220,7 +230,7 @@ bool NewFile::Fail(std::string reason) {
 }
 
 std::optional<std::string> WriteFile(const std::filesystem::path& file, std::string_view bytes) {
-  NewFile made(file);
+  NewFile made(file, NewFile::NameCheck::AtCommit);
   if (made.Write(bytes)) made.Commit();
   return made.Error();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,7 +41,12 @@ std::string CannotWrite(const std::filesystem::path& file, std::string_view reas
 // committed.
 class NewFile {
  public:
-  explicit NewFile(const std::filesystem::path& file);
+  // When the name is looked at: at once, so that a writer learns before it writes that the
+  // name cannot be replaced; or at the commit, where a writer of bytes it holds loses
+  // nothing by learning it then, and a free name costs one look that waits on the folder's
+  // lock instead of two.
+  enum class NameCheck { AtOnce, AtCommit };
+  explicit NewFile(const std::filesystem::path& file, NameCheck check = NameCheck::AtOnce);
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
@@ -58,6 +65,7 @@ class NewFile {
 
  private:
   bool Fail(std::string reason);
+  bool InspectName();
   std::string TemporaryName() const;
   bool OpenUnnamed();
   bool OpenNamedTemporary();
@@ -66,14 +74,17 @@ class NewFile {
 
   int folder_ = -1;
   int descriptor_ = -1;
-  bool unnamed_ = false;    // the new file has no name yet
-  bool replacing_ = false;  // a regular file held the name when the new file was made
+  bool unnamed_ = false;        // the new file has no name yet
+  bool inspected_ = false;      // the name has been looked at
+  bool replacing_ = false;      // a regular file held the name when it was looked at
+  std::optional<mode_t> mode_;  // that file's permissions, which the new one keeps
   std::string name_;
   std::string temporary_;
   std::optional<std::string> error_;
 };
 
-// Writes `bytes` as `file` through a NewFile; the reason when it could not.
+// Writes `bytes` as `file` through a NewFile that looks at the name at the commit; the
+// reason when it could not.
 std::optional<std::string> WriteFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace host::files
