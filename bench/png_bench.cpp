@@ -1,9 +1,9 @@
 // png-bench [--min-seconds S] CORPUS_FOLDER VUEPAGE_PC_BINARY: what PNG snapshots cost. Every
 // screen of every file (each pause and the end, every pause answered with Space) is drawn in
-// the VGA font and encoded, in process: with the encoder's settings, each other setting tried,
-// and libpng's own simplified writer (the encoder before) for the ratio. Then every file's
-// whole piece: its PNG's size against ansilove's picture of the same file, and the whole
-// command against ansilove, where ansilove is on PATH.
+// the VGA font and encoded, in process: with the encoder, with zlib's deflate at a few levels
+// in the encoder's own chunks, and with libpng's own simplified writer (the encoder before)
+// for the ratio. Then every file's whole piece: its PNG's size against ansilove's picture of
+// the same file, and the whole command against ansilove, where ansilove is on PATH.
 #include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
@@ -182,22 +182,6 @@ void PrintFigures(const char* name, const PictureFigures& figures, double screen
               static_cast<double>(figures.pngBytes) / screens, baseSeconds / figures.seconds);
 }
 
-const char* FilterName(host::picture::PngFilter filter) {
-  return filter == host::picture::PngFilter::Up ? "up" : "none";
-}
-
-const char* StrategyName(host::picture::DeflateStrategy strategy) {
-  switch (strategy) {
-    case host::picture::DeflateStrategy::Filtered:
-      return "filtered";
-    case host::picture::DeflateStrategy::RunLength:
-      return "rle";
-    case host::picture::DeflateStrategy::Default:
-      break;
-  }
-  return "default";
-}
-
 // A way to encode, with its name.
 struct Candidate {
   std::string name;
@@ -237,28 +221,11 @@ void PrintCandidates(const std::vector<Candidate>& candidates,
   }
 }
 
-Candidate SettingCandidate(const host::picture::PngSettings& settings) {
-  char name[64];
-  std::snprintf(name, sizeof name, "  filter %s, level %d, %s", FilterName(settings.filter),
-                settings.compressionLevel, StrategyName(settings.strategy));
-  return {name, 8, [settings](const auto& picture) { return EncodePng(picture, settings); }};
-}
-
-// Every filter, level and strategy the encoder takes, at 8-pixel cells.
-std::vector<Candidate> SettingCandidates() {
-  using host::picture::DeflateStrategy;
-  using host::picture::PngFilter;
-  constexpr std::array kStrategies{DeflateStrategy::Default, DeflateStrategy::Filtered,
-                                   DeflateStrategy::RunLength};
-  std::vector<Candidate> candidates;
-  for (PngFilter filter : {PngFilter::None, PngFilter::Up}) {
-    for (int level : {1, 2, 3, 4, 6, 9}) {
-      for (DeflateStrategy strategy : kStrategies) {
-        candidates.push_back(SettingCandidate({level, strategy, filter}));
-      }
-    }
-  }
-  return candidates;
+// zlib's deflate at a level, in the encoder's own chunks and scanlines, at 8-pixel cells.
+Candidate ZlibCandidate(int level) {
+  const host::picture::PngSettings settings{host::picture::PngCompressor::Zlib, level};
+  return {"  zlib level " + std::to_string(level), 8,
+          [settings](const auto& picture) { return EncodePng(picture, settings); }};
 }
 
 void ReportPictures(const std::vector<Art>& art, const host::picture::Font& font,
@@ -276,8 +243,9 @@ void ReportPictures(const std::vector<Art>& art, const host::picture::Font& font
     candidates.push_back({"vuepage's encoder" + width, cellWidth,
                           [](const auto& picture) { return EncodePng(picture); }});
   }
-  const auto settings = SettingCandidates();
-  candidates.insert(candidates.end(), settings.begin(), settings.end());
+  // Level 2 was the encoder's before its own deflate; 6 is zlib's default, which libpng's
+  // writer and ansilove take; 9 is zlib's smallest.
+  for (int level : {1, 2, 6, 9}) candidates.push_back(ZlibCandidate(level));
   const auto figures = MeasureInRounds(candidates, all, font, minSeconds);
   PrintCandidates(candidates, figures, static_cast<double>(all.size()));
 }
@@ -339,6 +307,10 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
   double theirs = 0;
   size_t ourBytes = 0;
   size_t theirBytes = 0;
+  // The bytes of the pictures whose pixel sizes agree, the only ones that compare.
+  size_t ourSameBytes = 0;
+  size_t theirSameBytes = 0;
+  int same = 0;
   for (const auto& a : art) {
     const auto mine =
         TimeCommand({binary, "--snapshot", "png", "--whole", "--sauce", "--out", out.string(),
@@ -365,6 +337,11 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
     theirs += *peer;
     ourBytes += myBytes;
     theirBytes += peerBytes;
+    if (PngShape(out / "whole.png") == PngShape(out / "ansilove.png")) {
+      ourSameBytes += myBytes;
+      theirSameBytes += peerBytes;
+      ++same;
+    }
   }
   if (!ansilove) {
     std::printf("ansilove is not on PATH: no comparison (Debian's ansilove package has it)\n");
@@ -374,6 +351,9 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
         "vuepage-pc %.1f ms, ansilove %.1f ms (theirs / ours = %.2f)\n",
         ourBytes, theirBytes, static_cast<double>(ourBytes) / static_cast<double>(theirBytes),
         ours * 1e3, theirs * 1e3, theirs / ours);
+    std::printf("the %d pictures of the same pixel sizes: %zu bytes against %zu (%.2f)\n", same,
+                ourSameBytes, theirSameBytes,
+                static_cast<double>(ourSameBytes) / static_cast<double>(theirSameBytes));
   }
   std::error_code ignored;
   fs::remove_all(out, ignored);

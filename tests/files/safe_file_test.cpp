@@ -133,6 +133,39 @@ TEST(SafeFileTest, NewFileNeverCommittedIsRemoved) {
   EXPECT_EQ(TempFolder::Names(folder.Path()), std::vector<std::string>{"page.html"});
 }
 
+// A name that was free when the new file was made and is taken before its commit: the new
+// file replaces what stands there, a link itself and never its target, as it replaces a
+// file that held the name from the start.
+TEST(SafeFileTest, ANameTakenWhileTheFileIsWrittenIsReplacedNeverFollowed) {
+  struct Taker {
+    const char* name;
+    void (*take)(const TempFolder& folder, const std::filesystem::path& at);
+  };
+  const Taker takers[] = {{"file",
+                           [](const TempFolder& folder, const std::filesystem::path& at) {
+                             folder.Write(at.lexically_relative(folder.Path()), "theirs");
+                           }},
+                          {"link", [](const TempFolder& folder, const std::filesystem::path& at) {
+                             std::filesystem::create_symlink(folder.Path() / "outside/mine.txt",
+                                                             at);
+                           }}};
+  for (const auto& taker : takers) {
+    SCOPED_TRACE(taker.name);
+    TempFolder folder;
+    folder.Write("outside/mine.txt", "mine");
+    const auto out = folder.MakeFolder("out");
+    host::files::NewFile made(out / "late.txt");
+    ASSERT_EQ(made.Error(), std::nullopt);
+    EXPECT_TRUE(made.Write("ours"));
+    taker.take(folder, out / "late.txt");
+    EXPECT_TRUE(made.Commit()) << made.Error().value_or("");
+    EXPECT_EQ(TempFolder::Read(out / "late.txt"), "ours");
+    EXPECT_FALSE(std::filesystem::is_symlink(out / "late.txt"));
+    EXPECT_EQ(TempFolder::Names(out), std::vector<std::string>{"late.txt"});
+    EXPECT_EQ(TempFolder::Read(folder.Path() / "outside/mine.txt"), "mine");
+  }
+}
+
 // Writers on several threads, some on the same name: every file ends whole, one writer's
 // bytes, and no new file is left behind.
 TEST(SafeFileTest, ThreadsWritingAtOnceEachLeaveAWholeFile) {

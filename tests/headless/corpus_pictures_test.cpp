@@ -143,7 +143,7 @@ TEST(WholeCorpus, ThePictureIsAsTallAsThePiece) {
 void ExpectVgaColours(const host::picture::Picture& picture) {
   const auto& palette = host::text::VgaPalette();
   const std::string png = host::picture::EncodePng(picture);
-  ASSERT_EQ(static_cast<uint8_t>(png.at(24)), 4);
+  ASSERT_LE(static_cast<uint8_t>(png.at(24)), 4);
   const auto decoded = vuepage::testing::DecodePngBytes(png);
   ASSERT_EQ(decoded.rgb.size(), picture.pixels.size() * 3);
   for (size_t i = 0; i < picture.pixels.size(); ++i) {

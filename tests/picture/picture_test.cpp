@@ -277,11 +277,9 @@ TEST_P(Encodings, ReadBackAsThePixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Encodings,
-    testing::Values(
-        EncodingCase{"Chosen", PngSettings{}},
-        EncodingCase{"NoFilterBest", PngSettings{9, DeflateStrategy::Default, PngFilter::None}},
-        EncodingCase{"UpFiltered", PngSettings{6, DeflateStrategy::Filtered, PngFilter::Up}},
-        EncodingCase{"RunLength", PngSettings{1, DeflateStrategy::RunLength, PngFilter::None}}),
+    testing::Values(EncodingCase{"CellMatches", PngSettings{}},
+                    EncodingCase{"ZlibFastest", PngSettings{PngCompressor::Zlib, 1}},
+                    EncodingCase{"ZlibBest", PngSettings{PngCompressor::Zlib, 9}}),
     [](const auto& test) { return test.param.name; });
 
 TEST(Png, MoreThanSixteenColoursTakeEightBits) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include "host/text/shown_name.h"
 
@@ -56,24 +58,42 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// The permissions a replaced file had, so that the new one keeps them as a truncating open
-// would; never its set-user and set-group bits, which belong to the old file's owner.
-std::optional<mode_t> ModeOf(int folder, const std::string& name) {
-  struct stat info {};
-  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode)) return std::nullopt;
-  return info.st_mode & 0777;
-}
+// What stands at the name, looked up once: every lookup in the folder may wait on the
+// folder's lock while other threads make files in it.
+struct AtTheName {
+  std::optional<std::string> refusal;  // why the name cannot be replaced
+  // The permissions of the regular file the new one replaces, so that it keeps them as a
+  // truncating open would; never its set-user and set-group bits, which belong to the old
+  // file's owner.
+  std::optional<mode_t> mode;
+};
 
-std::optional<std::string> NotReplaceable(int folder, const std::string& name) {
-  if (NamesAFolder(name)) return "it is a directory";
+AtTheName Inspect(int folder, const std::string& name) {
+  if (NamesAFolder(name)) return {"it is a directory", std::nullopt};
   struct stat info {};
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return std::nullopt;
-    return Reason(errno);
+    if (errno == ENOENT) return {};
+    return {Reason(errno), std::nullopt};
   }
-  if (S_ISREG(info.st_mode)) return std::nullopt;
-  return KindOf(info.st_mode);
+  if (S_ISREG(info.st_mode)) return {std::nullopt, info.st_mode & 0777};
+  return {KindOf(info.st_mode), std::nullopt};
+}
+
+// Whether this process can name its unnamed files: linkat reaches one through its
+// descriptor's name under /proc.
+bool CanLinkUnnamedFiles() {
+  static const bool kCan = [] {
+    struct stat info {};
+    return ::stat("/proc/self/fd", &info) == 0 && S_ISDIR(info.st_mode);
+  }();
+  return kCan;
+}
+
+// Links the unnamed file open at `descriptor` as `name` in the folder: 0, or the error,
+// EEXIST where anything stands at the name (which is never followed).
+int LinkUnnamed(int descriptor, int folder, const std::string& name) {
+  const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+  return ::linkat(AT_FDCWD, path.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -88,24 +108,69 @@ NewFile::NewFile(const std::filesystem::path& file) : name_(file.filename().stri
     Fail(Reason(errno));
     return;
   }
-  if (auto reason = NotReplaceable(folder_, name_)) {
-    Fail(*reason);
+  const AtTheName standing = Inspect(folder_, name_);
+  if (standing.refusal) {
+    Fail(*standing.refusal);
     return;
   }
-  const std::string stem = "." + name_.substr(0, kMaxNameKept) + ".";
+  replacing_ = standing.mode.has_value();
+  if (!OpenUnnamed() && !OpenNamedTemporary()) return;
+  if (standing.mode) ::fchmod(descriptor_, *standing.mode);
+}
+
+std::string NewFile::TemporaryName() const {
+  return "." + name_.substr(0, kMaxNameKept) + "." + RandomSuffix();
+}
+
+// Where the folder's file system makes unnamed files, the new file has no name until it is
+// whole, and making it takes no lock on the folder that other writers in it wait for.
+bool NewFile::OpenUnnamed() {
+  if (!CanLinkUnnamedFiles()) return false;
+  descriptor_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  unnamed_ = descriptor_ >= 0;
+  return unnamed_;
+}
+
+bool NewFile::OpenNamedTemporary() {
   for (int attempt = 0; attempt < kNameAttempts && descriptor_ < 0; ++attempt) {
-    temporary_ = stem + RandomSuffix();
+    temporary_ = TemporaryName();
     descriptor_ = ::openat(folder_, temporary_.c_str(),
                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor_ < 0 && errno != EEXIST) break;
   }
-  if (descriptor_ < 0) {
-    const int error = errno;
-    temporary_.clear();
-    Fail(Reason(error));
-    return;
+  if (descriptor_ >= 0) return true;
+  const int error = errno;
+  temporary_.clear();
+  return Fail(Reason(error));
+}
+
+// A free name the unnamed file takes at once; otherwise it is linked beside the name, to be
+// renamed over it as a named new file is.
+bool NewFile::NameUnnamed() {
+  unnamed_ = false;
+  if (!replacing_) {
+    const int error = LinkUnnamed(descriptor_, folder_, name_);
+    if (error == 0) return CloseLinked();
+    if (error != EEXIST) return Fail(Reason(error));
   }
-  if (auto mode = ModeOf(folder_, name_)) ::fchmod(descriptor_, *mode);
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+    temporary_ = TemporaryName();
+    error = LinkUnnamed(descriptor_, folder_, temporary_);
+  }
+  if (error == 0) return true;
+  temporary_.clear();
+  return Fail(Reason(error));
+}
+
+// The file took its name before its close; a close that fails takes the name away again,
+// which held nothing before.
+bool NewFile::CloseLinked() {
+  const int descriptor = std::exchange(descriptor_, -1);
+  if (::close(descriptor) == 0) return true;
+  const int error = errno;
+  ::unlinkat(folder_, name_.c_str(), 0);
+  return Fail(Reason(error));
 }
 
 NewFile::~NewFile() {
@@ -126,6 +191,8 @@ bool NewFile::Write(std::string_view bytes) {
 
 bool NewFile::Commit() {
   if (error_) return false;
+  if (unnamed_ && !NameUnnamed()) return false;
+  if (temporary_.empty()) return true;
   const int descriptor = descriptor_;
   descriptor_ = -1;
   if (::close(descriptor) != 0) {

@@ -9,7 +9,9 @@
 namespace host::gallery {
 
 // Jobs handed from one reader to the workers; a full queue makes the reader wait, so that
-// no more than `capacity` members are held in memory at once.
+// no more than `capacity` members are held in memory at once. A waiting reader is woken
+// once the queue is half empty, not at every job taken, so that it fills the queue in one
+// go instead of trading a wake-up with a worker for every job.
 template <typename Job>
 class WorkQueue {
  public:
@@ -35,7 +37,7 @@ class WorkQueue {
     if (jobs_.empty()) return std::nullopt;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
-    notFull_.notify_one();
+    if (jobs_.size() <= capacity_ / 2) notFull_.notify_one();
     return job;
   }
 

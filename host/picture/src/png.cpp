@@ -1,14 +1,19 @@
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <span>
 #include <stdexcept>
 
+#include "deflate.h"
 #include "host/picture/picture.h"
 #include "host/text/glyphs.h"
+#include "scanlines.h"
 
 namespace host::picture {
 
@@ -35,36 +40,6 @@ void AppendChunk(std::string& out, const char (&type)[5], const uint8_t* data, s
   AppendWord(out, static_cast<uint32_t>(crc32(0, checked, static_cast<uInt>(size + 4))));
 }
 
-// Each row as PNG's scanline: a filter byte, then the pixels packed high nibble first.
-void PutScanlines(const Picture& picture, int depth, PngFilter filter, uint8_t* lines) {
-  const auto width = static_cast<size_t>(picture.width);
-  const size_t packed = depth == 4 ? (width + 1) / 2 : width;
-  const size_t stride = packed + 1;
-  const auto height = static_cast<size_t>(picture.height);
-  for (size_t y = 0; y < height; ++y) {
-    const uint8_t* pixels = picture.pixels.data() + y * width;
-    uint8_t* line = lines + y * stride;
-    line[0] = 0;
-    ++line;
-    if (depth == 8) {
-      std::memcpy(line, pixels, width);
-      continue;
-    }
-    for (size_t x = 0; x + 1 < width; x += 2) {
-      line[x / 2] = static_cast<uint8_t>(pixels[x] << 4 | (pixels[x + 1] & 0x0F));
-    }
-    if (width % 2 != 0) line[packed - 1] = static_cast<uint8_t>(pixels[width - 1] << 4);
-  }
-  if (filter != PngFilter::Up) return;
-  // From the bottom up, so that each row is taken from the one above before that changes.
-  for (size_t y = height; y-- > 1;) {
-    uint8_t* line = lines + y * stride;
-    const uint8_t* above = line - stride;
-    line[0] = 2;
-    for (size_t x = 1; x < stride; ++x) line[x] = static_cast<uint8_t>(line[x] - above[x]);
-  }
-}
-
 // A buffer that keeps its storage from one use to the next and never clears it: every byte
 // handed out is written before it is read.
 class Scratch {
@@ -82,18 +57,6 @@ class Scratch {
   size_t size_ = 0;
 };
 
-int ZlibStrategy(DeflateStrategy strategy) {
-  switch (strategy) {
-    case DeflateStrategy::Filtered:
-      return Z_FILTERED;
-    case DeflateStrategy::RunLength:
-      return Z_RLE;
-    case DeflateStrategy::Default:
-      break;
-  }
-  return Z_DEFAULT_STRATEGY;
-}
-
 struct EndDeflate {
   void operator()(z_stream* stream) const {
     deflateEnd(stream);
@@ -101,17 +64,16 @@ struct EndDeflate {
   }
 };
 
-// A thread's deflate state and buffers, kept for its next picture: making them costs as
-// much as compressing a small screen.
-class Deflater {
+// zlib's deflate, for comparison: the thread's state is kept for its next picture, as making
+// it costs as much as compressing a small screen.
+class ZlibDeflater {
  public:
-  // The zlib stream of `size` bytes, which stays valid until the thread's next call.
-  std::span<const uint8_t> Compress(const uint8_t* raw, size_t size, const PngSettings& settings) {
-    Prepare(settings);
-    const size_t bound = deflateBound(stream_.get(), static_cast<uLong>(size));
+  std::span<const uint8_t> Compress(std::span<const uint8_t> raw, int level) {
+    Prepare(level);
+    const size_t bound = deflateBound(stream_.get(), static_cast<uLong>(raw.size()));
     uint8_t* out = out_.Take(bound);
-    stream_->next_in = const_cast<Bytef*>(raw);
-    stream_->avail_in = static_cast<uInt>(size);
+    stream_->next_in = const_cast<Bytef*>(raw.data());
+    stream_->avail_in = static_cast<uInt>(raw.size());
     stream_->next_out = out;
     stream_->avail_out = static_cast<uInt>(bound);
     const int result = deflate(stream_.get(), Z_FINISH);
@@ -121,30 +83,51 @@ class Deflater {
     return {out, written};
   }
 
-  // The thread's buffer for the scanlines.
-  uint8_t* Lines(size_t size) { return lines_.Take(size); }
-
  private:
-  void Prepare(const PngSettings& settings) {
-    const int level = settings.compressionLevel;
-    const int strategy = ZlibStrategy(settings.strategy);
-    if (stream_ && level == level_ && strategy == strategy_) return;
+  void Prepare(int level) {
+    if (stream_ && level == level_) return;
     stream_.reset();
     auto stream = std::unique_ptr<z_stream, EndDeflate>(new z_stream{});
     // A stream that failed to start has no state, which deflateEnd leaves alone.
-    if (deflateInit2(stream.get(), level, Z_DEFLATED, 15, 8, strategy) != Z_OK) {
+    if (deflateInit2(stream.get(), level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       throw std::runtime_error("PNG encoder: cannot start deflate");
     }
     stream_ = std::move(stream);
     level_ = level;
-    strategy_ = strategy;
   }
 
   std::unique_ptr<z_stream, EndDeflate> stream_;
-  Scratch lines_;
   Scratch out_;
   int level_ = 0;
-  int strategy_ = 0;
+};
+
+// Where a picture of cells repeats itself in its scanlines: a run of one colour, the next
+// cell (or pair of cells, where one is not whole bytes), the row above and the one above it,
+// and the text line above. A distance past the window is left out by the match finder.
+struct CellRepeats {
+  std::array<uint32_t, 5> distances{};
+  // A cell's bytes, as near as whole bytes come.
+  uint32_t cellBytes = 0;
+};
+
+CellRepeats RepeatsOf(const Picture& picture, int depth, size_t stride) {
+  const auto cellBits = static_cast<uint32_t>(std::clamp(picture.cellWidth, 1, 256) * depth);
+  // The fewest whole cells that fill whole bytes.
+  const uint32_t cells = 8 / std::gcd(cellBits, 8u);
+  const uint32_t wholeBytes = cells * cellBits / 8;
+  auto within = [](uint64_t distance) {
+    return static_cast<uint32_t>(std::min<uint64_t>(distance, kWindow + 1));
+  };
+  const uint64_t lines = static_cast<uint64_t>(std::clamp(picture.cellHeight, 1, 256));
+  return {{1, wholeBytes, within(stride), within(2 * uint64_t{stride}), within(lines * stride)},
+          std::max(cellBits / 8, 1u)};
+}
+
+// A thread's compressors and buffers, kept for its next picture.
+struct Compressors {
+  DeflateEncoder cells;
+  ZlibDeflater zlib;
+  Scratch lines;
 };
 
 void CheckShape(const Picture& picture, size_t colours) {
@@ -162,10 +145,9 @@ void CheckShape(const Picture& picture, size_t colours) {
 }  // namespace
 
 std::string EncodePng(const Picture& picture, const PngSettings& settings) {
-  const auto& vga = host::text::VgaPalette();
-  const size_t colours = picture.palette.empty() ? vga.size() : picture.palette.size();
+  const size_t colours = picture.palette.empty() ? kFewColours : picture.palette.size();
   CheckShape(picture, colours);
-  const int depth = colours <= kFewColours ? 4 : 8;
+  const PixelLayout layout = LayoutOf(picture, colours);
 
   std::array<uint8_t, 13> header{};
   const auto width = static_cast<uint32_t>(picture.width);
@@ -174,20 +156,26 @@ std::string EncodePng(const Picture& picture, const PngSettings& settings) {
     header[i] = static_cast<uint8_t>(width >> (24 - 8 * i));
     header[4 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
   }
-  header[8] = static_cast<uint8_t>(depth);
+  header[8] = static_cast<uint8_t>(layout.depth);
   header[9] = kPalettedColour;
   std::vector<uint8_t> palette;
-  palette.reserve(colours * 3);
-  for (size_t i = 0; i < colours; ++i) {
-    const host::text::Rgb rgb = picture.palette.empty() ? vga[i] : picture.palette[i];
+  palette.reserve(layout.palette.size() * 3);
+  for (const host::text::Rgb& rgb : layout.palette) {
     palette.insert(palette.end(), {rgb.red, rgb.green, rgb.blue});
   }
-  thread_local Deflater deflater;
-  const size_t stride = (depth == 4 ? (width + 1) / 2 : width) + 1;
-  const size_t size = stride * height;
-  uint8_t* lines = deflater.Lines(size);
-  PutScanlines(picture, depth, settings.filter, lines);
-  const std::span<const uint8_t> data = deflater.Compress(lines, size, settings);
+  thread_local Compressors compressors;
+  const size_t stride = RowBytes(width, layout.depth);
+  uint8_t* raw = compressors.lines.Take(stride * height);
+  PutScanlines(picture, layout, raw);
+  const std::span<const uint8_t> lines(raw, stride * height);
+  std::span<const uint8_t> data;
+  if (settings.compressor == PngCompressor::Zlib) {
+    data = compressors.zlib.Compress(lines, std::clamp(settings.zlibLevel, 1, 9));
+  } else {
+    const CellRepeats repeats = RepeatsOf(picture, layout.depth, stride);
+    data = compressors.cells.Compress(
+        lines, {repeats.distances, static_cast<uint32_t>(stride), repeats.cellBytes});
+  }
 
   std::string out(kSignature.begin(), kSignature.end());
   out.reserve(out.size() + data.size() + palette.size() + 64);

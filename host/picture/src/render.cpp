@@ -54,6 +54,7 @@ void WidenTwice(Picture& picture) {
   }
   picture.pixels = std::move(wide);
   picture.width = static_cast<int>(width * 2);
+  picture.cellWidth *= 2;
 }
 
 Picture DrawNarrow(std::span<const pc::bios::Cell> cells, int columns, int rows, const Font& font,
@@ -62,6 +63,8 @@ Picture DrawNarrow(std::span<const pc::bios::Cell> cells, int columns, int rows,
   const int cellWidth = style.cellWidth == 9 ? 9 : 8;
   picture.width = columns * cellWidth;
   picture.height = rows * font.height;
+  picture.cellWidth = cellWidth;
+  picture.cellHeight = font.height;
   const size_t stride = static_cast<size_t>(picture.width);
   picture.pixels.assign(stride * static_cast<size_t>(picture.height), 0);
   for (int row = 0; row < rows; ++row) {

@@ -11,12 +11,15 @@ namespace host::files {
 // cannot be turned against the user: no link standing at the name is ever followed, nothing
 // but a regular file is ever opened, and a reader never sees half a file.
 //
-// How it writes: a new file is made beside the name, in the same folder, with O_EXCL and
-// O_NOFOLLOW, written, and renamed over the name when complete; on any failure it is
-// removed again and the name keeps what it held. A name held by a symbolic link, a
-// directory, a FIFO, a device or a socket is an error with its reason, and the link's
-// target is never touched. The folder part of the name is the user's and is followed as
-// given. Files are not synced to the disk: the rename is what makes them whole to readers.
+// How it writes: a new file is made unnamed in the name's folder (O_TMPFILE), written, and
+// linked at the name when complete, which never follows what stands there; where the name
+// holds a file already, or the folder's file system makes no unnamed files, the new file
+// is linked or made beside the name (with O_EXCL and O_NOFOLLOW) and renamed over it. On any
+// failure it is removed again and the name keeps what it held. A name held by a symbolic
+// link, a directory, a FIFO, a device or a socket is an error with its reason, and the
+// link's target is never touched. The folder part of the name is the user's and is followed
+// as given. Files are not synced to the disk: the link or the rename is what makes them
+// whole to readers.
 //
 // Use:
 //   if (auto reason = host::files::WriteFile(folder / "screen-0001.png", bytes)) {
@@ -54,9 +57,16 @@ class NewFile {
 
  private:
   bool Fail(std::string reason);
+  std::string TemporaryName() const;
+  bool OpenUnnamed();
+  bool OpenNamedTemporary();
+  bool NameUnnamed();
+  bool CloseLinked();
 
   int folder_ = -1;
   int descriptor_ = -1;
+  bool unnamed_ = false;    // the new file has no name yet
+  bool replacing_ = false;  // a regular file held the name when the new file was made
   std::string name_;
   std::string temporary_;
   std::optional<std::string> error_;

@@ -28,19 +28,23 @@ struct Picture {
   // Empty for the 16 VGA colours, which is what DrawCells draws in; a picture that needs
   // more colours lists up to 256.
   std::vector<host::text::Rgb> palette;
+  // The pixels of the cells it was drawn in, across and down, which tell the encoder where
+  // the picture repeats itself; any picture encodes whatever they say.
+  int cellWidth = 8;
+  int cellHeight = 16;
 };
 
 // Draws `rows` rows of `columns` cells.
 Picture DrawCells(std::span<const pc::bios::Cell> cells, int columns, int rows, const Font& font,
                   const PictureStyle& style);
 
-// How the encoder packs a picture, chosen from png-bench's figures (docs/benchmark.md).
-enum class PngFilter { None, Up };
-enum class DeflateStrategy { Default, Filtered, RunLength };
+// How the encoder compresses a picture's rows, chosen from png-bench's figures
+// (docs/benchmark.md): its own deflate encoder, which looks for matches where cell pictures
+// repeat themselves, or zlib's, which png-bench compares it with.
+enum class PngCompressor { CellMatches, Zlib };
 struct PngSettings {
-  int compressionLevel = 2;  // zlib's, 1 (fastest) to 9
-  DeflateStrategy strategy = DeflateStrategy::Default;
-  PngFilter filter = PngFilter::None;
+  PngCompressor compressor = PngCompressor::CellMatches;
+  int zlibLevel = 6;  // for zlib's: 1 (fastest) to 9
 };
 
 // The picture as PNG file bytes: a paletted image, 4 bits a pixel for up to 16 colours, else
