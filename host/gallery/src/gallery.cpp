@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -55,10 +56,10 @@ PackResults ResultsFor(const Catalogue& catalogue) {
   return results;
 }
 
-// Each piece's PC takes a screen of up to 10,000 rows, megabytes that the C library would
-// map afresh for every piece and unmap after it, and the page faults of every new mapping
-// queue the workers on the process's page tables: blocks that large stay in the heap and
-// are used again.
+// Each piece's picture takes megabytes (a 10,000-row piece's is 100 MB), which the C
+// library would map afresh for every piece and unmap after it, and the page faults of every
+// new mapping queue the workers on the process's page tables: blocks that large stay in the
+// heap and are used again.
 void KeepLargeBlocksInTheHeap() {
   constexpr int kLargestMappedBlock = 256 << 20;
   constexpr int kKeptFreeAtTheTop = 1 << 30;
@@ -66,6 +67,13 @@ void KeepLargeBlocksInTheHeap() {
   mallopt(M_MMAP_THRESHOLD, kLargestMappedBlock);
   mallopt(M_TRIM_THRESHOLD, kKeptFreeAtTheTop);
   mallopt(M_TOP_PAD, kGrownAtOnce);
+}
+
+// libarchive turns each member's DOS time into a time_t with mktime, which without TZ reads
+// /etc/localtime's status again at every call: named, the zone is the same and the check a
+// compare of two strings.
+void NameTheLocalTimeZone() {
+  ::setenv("TZ", ":/etc/localtime", 0);
 }
 
 unsigned WorkerCount(unsigned jobs) {
@@ -249,6 +257,7 @@ class GalleryRun {
 
 GalleryCounts RunGallery(const GalleryOptions& options, std::ostream& errors) {
   KeepLargeBlocksInTheHeap();
+  NameTheLocalTimeZone();
   return GalleryRun(options, errors).Run();
 }
 
