@@ -293,6 +293,40 @@ void ReportWholePieces(const std::vector<Art>& art, const host::picture::Font& f
       pieces / seconds, seconds / pieces * 1e3, static_cast<double>(bytes) / pieces);
 }
 
+// The sums over the files both commands drew; the bytes also over the pictures whose pixel
+// sizes agree, the only ones that compare.
+struct AgainstAnsilove {
+  double ours = 0;
+  double theirs = 0;
+  size_t ourBytes = 0;
+  size_t theirBytes = 0;
+  size_t ourSameBytes = 0;
+  size_t theirSameBytes = 0;
+  int same = 0;
+
+  void Add(double mine, double peer, size_t myBytes, size_t peerBytes, bool sameShape) {
+    ours += mine;
+    theirs += peer;
+    ourBytes += myBytes;
+    theirBytes += peerBytes;
+    if (!sameShape) return;
+    ourSameBytes += myBytes;
+    theirSameBytes += peerBytes;
+    ++same;
+  }
+
+  void Print() const {
+    std::printf(
+        "total: %zu bytes against ansilove's %zu (ours / theirs = %.2f); "
+        "vuepage-pc %.1f ms, ansilove %.1f ms (theirs / ours = %.2f)\n",
+        ourBytes, theirBytes, static_cast<double>(ourBytes) / static_cast<double>(theirBytes),
+        ours * 1e3, theirs * 1e3, theirs / ours);
+    std::printf("the %d pictures of the same pixel sizes: %zu bytes against %zu (%.2f)\n", same,
+                ourSameBytes, theirSameBytes,
+                static_cast<double>(ourSameBytes) / static_cast<double>(theirSameBytes));
+  }
+};
+
 // Each file's whole piece, by the command with the file's SAUCE settings, against ansilove's
 // picture of the same file: the PNG's bytes and the time of one whole command.
 void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binary,
@@ -303,14 +337,7 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
   std::printf("\nwhole pieces, one command per file (start-up included)\n");
   std::printf("%-32s %9s %9s %9s %9s %6s %7s %8s %6s\n", "file", "pixels", "ansilove", "bytes",
               "ansilove", "ratio", "ms", "ansilove", "ratio");
-  double ours = 0;
-  double theirs = 0;
-  size_t ourBytes = 0;
-  size_t theirBytes = 0;
-  // The bytes of the pictures whose pixel sizes agree, the only ones that compare.
-  size_t ourSameBytes = 0;
-  size_t theirSameBytes = 0;
-  int same = 0;
+  AgainstAnsilove totals;
   for (const auto& a : art) {
     const auto mine =
         TimeCommand({binary, "--snapshot", "png", "--whole", "--sauce", "--out", out.string(),
@@ -323,8 +350,9 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
                          minSeconds);
     }
     const size_t peerBytes = peer ? FileBytes(out / "ansilove.png") : 0;
-    std::printf("%-32.32s %9s %9s", a.file.filename().c_str(), PngShape(out / "whole.png").c_str(),
-                peer ? PngShape(out / "ansilove.png").c_str() : "-");
+    const std::string myShape = PngShape(out / "whole.png");
+    const std::string peerShape = peer ? PngShape(out / "ansilove.png") : "-";
+    std::printf("%-32.32s %9s %9s", a.file.filename().c_str(), myShape.c_str(), peerShape.c_str());
     if (!mine || !peer || peerBytes == 0) {
       std::printf(" %9zu %9s %6s %7s %8s %6s\n", myBytes, ansilove ? "failed" : "-", "-",
                   mine ? "-" : "failed", "-", "-");
@@ -333,27 +361,12 @@ void ReportAgainstAnsilove(const std::vector<Art>& art, const std::string& binar
     std::printf(" %9zu %9zu %6.2f %7.2f %8.2f %6.2f\n", myBytes, peerBytes,
                 static_cast<double>(myBytes) / static_cast<double>(peerBytes), *mine * 1e3,
                 *peer * 1e3, *peer / *mine);
-    ours += *mine;
-    theirs += *peer;
-    ourBytes += myBytes;
-    theirBytes += peerBytes;
-    if (PngShape(out / "whole.png") == PngShape(out / "ansilove.png")) {
-      ourSameBytes += myBytes;
-      theirSameBytes += peerBytes;
-      ++same;
-    }
+    totals.Add(*mine, *peer, myBytes, peerBytes, myShape == peerShape);
   }
   if (!ansilove) {
     std::printf("ansilove is not on PATH: no comparison (Debian's ansilove package has it)\n");
-  } else if (ours > 0) {
-    std::printf(
-        "total: %zu bytes against ansilove's %zu (ours / theirs = %.2f); "
-        "vuepage-pc %.1f ms, ansilove %.1f ms (theirs / ours = %.2f)\n",
-        ourBytes, theirBytes, static_cast<double>(ourBytes) / static_cast<double>(theirBytes),
-        ours * 1e3, theirs * 1e3, theirs / ours);
-    std::printf("the %d pictures of the same pixel sizes: %zu bytes against %zu (%.2f)\n", same,
-                ourSameBytes, theirSameBytes,
-                static_cast<double>(ourSameBytes) / static_cast<double>(theirSameBytes));
+  } else if (totals.ours > 0) {
+    totals.Print();
   }
   std::error_code ignored;
   fs::remove_all(out, ignored);

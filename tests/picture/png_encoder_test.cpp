@@ -68,10 +68,10 @@ Picture SkewedColours() {
     b = next;
   }
   std::shuffle(bag.begin(), bag.end(), std::mt19937(3));
-  const int width = 1000;
-  const int height = static_cast<int>(bag.size()) / width;
-  return Made(width, height, 256,
-              [&bag, width](int x, int y) { return bag[static_cast<size_t>(y * width + x)]; });
+  constexpr int kWidth = 1000;
+  const int height = static_cast<int>(bag.size()) / kWidth;
+  return Made(kWidth, height, 256,
+              [&bag](int x, int y) { return bag[static_cast<size_t>(y) * kWidth + x]; });
 }
 
 std::vector<uint8_t> ExpandedPixels(const Picture& picture) {
@@ -204,8 +204,10 @@ TEST(PngEncoderSize, NoiseCostsLittleMoreThanItsBytes) {
 // many threads come out as they do one at a time.
 TEST(PngEncoderThreads, ManyThreadsAtOnceEncodeAsOne) {
   std::vector<Picture> pictures;
+  pictures.reserve(8);
   for (int i = 0; i < 8; ++i) pictures.push_back(Cells(80, 25 + i, PictureStyle{false, 8 + i % 2}));
   std::vector<std::string> alone;
+  alone.reserve(pictures.size());
   for (const auto& picture : pictures) alone.push_back(EncodePng(picture));
   std::vector<std::string> together(pictures.size());
   std::vector<std::thread> threads;

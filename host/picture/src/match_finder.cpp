@@ -47,6 +47,8 @@ constexpr uint32_t kGoodEnough = 32;
 // match this long, which covers most of a picture; then this many of them.
 constexpr uint32_t kLongEnough = 16;
 constexpr int kChainSteps = 16;
+// A match shorter than this has every position inside it remembered.
+constexpr size_t kShortMatch = 16;
 
 // The length of the match of `here` with `there`, if the bytes of `first` agree.
 uint32_t MatchLength(const uint8_t* here, const uint8_t* there, size_t limit, uint32_t first) {
@@ -88,14 +90,20 @@ void MatchFinder::Remember(size_t position) {
   head = static_cast<uint32_t>(base_ + position + 1);
 }
 
-// The cell starts inside a match of `length` at `position`.
+// The cell starts inside a match of `length` at `position`, and every position inside a short
+// one: where matches are short the picture has detail that seldom repeats at a cell's step.
 void MatchFinder::RememberInside(size_t position, size_t length) {
+  const size_t end = position + length;
   size_t at = position + 1;
+  if (length < kShortMatch) {
+    for (; at < end; ++at) Remember(at);
+    return;
+  }
   if (rowBytes_ != 0) {
     const size_t column = (at + rowBytes_ - 1) % rowBytes_ % cellBytes_;
     if (column != 0) at += cellBytes_ - column;
   }
-  for (; at < position + length; at += cellBytes_) Remember(at);
+  for (; at < end; at += cellBytes_) Remember(at);
 }
 
 // A run's inside is all one byte, which the run's own distance finds again; a copy of the row

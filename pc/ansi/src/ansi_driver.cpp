@@ -46,18 +46,18 @@ size_t AnsiDriver::WriteGlyphs(std::span<const uint8_t> bytes) {
 // Neither a digit nor a separator reads the sequence's length, so it is counted once after.
 size_t AnsiDriver::WriteParameters(std::span<const uint8_t> bytes) {
   const size_t room = length_ < kMaxSequenceLength ? size_t{kMaxSequenceLength} - length_ : 0;
-  const size_t limit = std::min(bytes.size(), room);
-  size_t count = 0;
-  for (; count < limit; ++count) {
-    const uint8_t byte = bytes[count];
-    if (IsDigit(byte)) {
-      Digit(byte);
-    } else if (byte == ';') {
-      NextParameter(byte);
+  const std::span<const uint8_t> within = bytes.first(std::min(bytes.size(), room));
+  auto at = within.begin();
+  for (; at != within.end(); ++at) {
+    if (IsDigit(*at)) {
+      Digit(*at);
+    } else if (*at == ';') {
+      NextParameter(*at);
     } else {
       break;
     }
   }
+  const auto count = static_cast<size_t>(at - within.begin());
   length_ = static_cast<uint16_t>(length_ + count);
   return count;
 }

@@ -14,8 +14,9 @@ class OutputClock {
   // Counts one request; true when it is the one that needs attention.
   [[gnu::always_inline]] bool Tick() { return --untilAttention_ == 0; }
   uint64_t Requests() const { return attentionAt_ - untilAttention_; }
-  // How many requests may yet be counted before the one that needs attention.
-  uint64_t UnattendedAhead() const { return untilAttention_ - 1; }
+  // How many requests may yet be counted before the one that needs attention; none while
+  // that one is being served.
+  uint64_t UnattendedAhead() const { return untilAttention_ > 0 ? untilAttention_ - 1 : 0; }
   // Counts that many of them.
   void CountUnattended(uint64_t count) { untilAttention_ -= count; }
   bool WatchDue() const { return Requests() == watchAt_; }
