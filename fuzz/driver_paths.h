@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -44,16 +45,18 @@ class DriverPaths {
   }
 
   // Empty while the cursor is on the screen and the two agree on every cell, the cursor,
-  // the attribute, line wrap and the bells; otherwise the first thing that is wrong.
-  std::string Difference() const {
+  // the attribute, line wrap and the bells; otherwise the first thing that is wrong. Which
+  // cells writes own is compared too unless `ownership` is false, which is the dearest part.
+  std::string Difference(bool ownership = true) const {
     if (builtScreen_.CursorRow() >= builtScreen_.Rows() ||
         builtScreen_.CursorColumn() >= builtScreen_.Columns()) {
       return "the cursor is off the screen";
     }
-    if (std::string built = Difference(builtScreen_, built_, builtBells_); !built.empty()) {
+    if (std::string built = Difference(builtScreen_, built_, builtBells_, ownership);
+        !built.empty()) {
       return built;
     }
-    if (std::string runs = Difference(runScreen_, runs_, runBells_); !runs.empty()) {
+    if (std::string runs = Difference(runScreen_, runs_, runBells_, ownership); !runs.empty()) {
       return "in runs, " + runs;
     }
     return {};
@@ -62,7 +65,7 @@ class DriverPaths {
  private:
   // How a driver and its screen part from the tables' first.
   std::string Difference(const pc::bios::Video& screen, const pc::ansi::AnsiDriver& driver,
-                         int bells) const {
+                         int bells, bool ownership) const {
     if (screen.CursorRow() != tableScreen_.CursorRow() ||
         screen.CursorColumn() != tableScreen_.CursorColumn()) {
       return "the cursor";
@@ -70,9 +73,16 @@ class DriverPaths {
     if (driver.Attribute() != tables_.Attribute()) return "the attribute";
     if (driver.LineWrap() != tables_.LineWrap()) return "line wrap";
     if (bells != tableBells_) return "the bells";
-    return CellDifference(screen);
+    return CellDifference(screen, ownership);
   }
-  std::string CellDifference(const pc::bios::Video& screen) const {
+  std::string CellDifference(const pc::bios::Video& screen, bool ownership) const {
+    // Compared a cell at a time only when they differ: after every byte of a long input the
+    // cell by cell walk was most of the fuzzer's time.
+    const auto cells = screen.Cells();
+    const auto tableCells = tableScreen_.Cells();
+    const bool sameCells = cells.size() == tableCells.size() &&
+                           std::memcmp(cells.data(), tableCells.data(), cells.size_bytes()) == 0;
+    if (sameCells && (!ownership || SameOwnership(screen))) return {};
     for (int row = 0; row < screen.Rows(); ++row) {
       for (int column = 0; column < screen.Columns(); ++column) {
         if (screen.At(row, column) != tableScreen_.At(row, column) ||
@@ -82,6 +92,15 @@ class DriverPaths {
       }
     }
     return {};
+  }
+
+  bool SameOwnership(const pc::bios::Video& screen) const {
+    for (int row = 0; row < screen.Rows(); ++row) {
+      for (int column = 0; column < screen.Columns(); ++column) {
+        if (screen.Owned(row, column) != tableScreen_.Owned(row, column)) return false;
+      }
+    }
+    return true;
   }
 
   pc::bios::Video builtScreen_;

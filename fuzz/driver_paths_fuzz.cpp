@@ -13,9 +13,13 @@
 namespace {
 
 constexpr size_t kRun = 16;
+// Which cells writes own is compared after every this many bytes and at the end: a change of
+// ownership stays until the next scroll or clear, and comparing it after every byte cost
+// nearly all of the target's runs.
+constexpr size_t kOwnershipEvery = 256;
 
-void Check(const vuepage::fuzzing::DriverPaths& paths, const char* how, size_t at) {
-  if (const auto difference = paths.Difference(); !difference.empty()) {
+void Check(const vuepage::fuzzing::DriverPaths& paths, const char* how, size_t at, bool ownership) {
+  if (const auto difference = paths.Difference(ownership); !difference.empty()) {
     std::fprintf(stderr, "%s %zu the paths part: %s\n", how, at, difference.c_str());
     std::abort();
   }
@@ -30,13 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vuepage::fuzzing::DriverPaths paths(columns, rows);
   for (size_t i = 2; i < size; ++i) {
     paths.Write(data[i]);
-    Check(paths, "after byte", i);
+    Check(paths, "after byte", i, i % kOwnershipEvery == 0 || i + 1 == size);
   }
   vuepage::fuzzing::DriverPaths runs(columns, rows);
   const std::span<const uint8_t> bytes(data, size);
   for (size_t at = 2; at < size; at += kRun) {
-    runs.WriteRun(bytes.subspan(at, std::min(kRun, size - at)));
-    Check(runs, "after the run from byte", at);
+    const size_t length = std::min(kRun, size - at);
+    runs.WriteRun(bytes.subspan(at, length));
+    const bool ownership = (at / kRun) % (kOwnershipEvery / kRun) == 0 || at + length == size;
+    Check(runs, "after the run from byte", at, ownership);
   }
   return 0;
 }
