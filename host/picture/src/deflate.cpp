@@ -232,7 +232,8 @@ uint32_t AdlerOfTail(std::span<const uint8_t> bytes, uint64_t low, uint64_t high
 }
 
 #if defined(__SSE2__)
-// Adler-32 sixteen bytes at a time: the first sum adds each chunk's bytes; the second adds,
+// Adler-32 sixteen bytes at a time, where zlib's adler32 takes one: a screen's check is then
+// a small part of its encoding. The first sum adds each chunk's bytes; the second adds,
 // for every chunk, 16 times the first sum before it and the chunk's bytes weighted 16 down
 // to 1. Runs of 256 chunks keep every lane's sum within 32 bits.
 uint32_t Adler32(std::span<const uint8_t> data) {
