@@ -54,7 +54,7 @@ class GalleryCommand : public testing::Test {
     return {"ART.ANS=in/art.ans",     "FILE_ID.DIZ=in/diz.txt",   "data.ans=in/binary.bin",
             "TOOL.EXE=in/binary.bin", "../evil.ans=in/plain.ans", "/abs/evil2.ans=in/plain.ans",
             "link.ans->../../x.ans",  "Case.ans=in/plain.ans",    "CASE.ANS=in/plain.ans",
-            kBombName + "*64",        "tail.ans=in/plain.ans"};
+            kBombName + "*64",        "lzma.ans~=in/plain.ans",   "tail.ans=in/plain.ans"};
   }
 
   void MakePack(const std::string& name, std::vector<std::string> members) {
@@ -92,6 +92,7 @@ const std::vector<MemberCase> kHostileCases{
     {"FirstOfACaseClash", "hostile/Case.ans.png", "<b>Case.ans</b>"},
     {"SecondOfACaseClash", "hostile/CASE~2.ANS.png", "<b>CASE.ANS</b>"},
     {"ZipBomb", "", "bomb\\x1b]0;owned\\x07.ans: failed, holds more than 4194304 bytes"},
+    {"LzmaMember", "", "lzma.ans: failed, packed as ZIP 6.3 (lzma), which galleries do not unpack"},
     {"AfterTheBomb", "hostile/tail.ans.png", "<b>tail.ans</b>"},
 };
 
@@ -99,7 +100,7 @@ TEST_F(GalleryCommand, EveryMemberOfAHostilePackGetsItsOutcome) {
   MakePack("hostile.zip", HostileMembers());
   const CommandRun run = Gallery({"hostile.zip"});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("vuepage-pc: gallery: 7 drawn, 3 skipped, 1 failed\n"), std::string::npos)
+  EXPECT_NE(run.err.find("vuepage-pc: gallery: 7 drawn, 3 skipped, 2 failed\n"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "a control byte reached the terminal";
   EXPECT_NE(run.err.find("bomb\\x1b]0;owned\\x07.ans: holds more than"), std::string::npos)

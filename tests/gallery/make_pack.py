@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Makes a ZIP pack for the gallery tests: make_pack.py PACK.zip [MEMBER...]
 
-Each MEMBER is NAME=FILE (the member NAME holding FILE's bytes), NAME->TARGET (a symbolic
-link member), NAME*MEGABYTES (a zip bomb: that many megabytes of one repeated byte, which
+Each MEMBER is NAME=FILE (the member NAME holding FILE's bytes), NAME~=FILE (the same,
+packed with LZMA), NAME->TARGET (a symbolic link member), NAME*MEGABYTES (a zip bomb: that many megabytes of one repeated byte, which
 deflate shrinks a thousandfold) or @BYTES (the finished pack cut to its first BYTES bytes)."""
 import stat
 import sys
@@ -22,6 +22,10 @@ def main():
                 info.create_system = 3
                 info.external_attr = (stat.S_IFLNK | 0o777) << 16
                 archive.writestr(info, target)
+            elif "~=" in member:
+                name, file = member.split("~=", 1)
+                with open(file, "rb") as source:
+                    archive.writestr(name, source.read(), zipfile.ZIP_LZMA)
             elif "*" in member:
                 name, megabytes = member.rsplit("*", 1)
                 archive.writestr(name, b"A" * (int(megabytes) << 20))

@@ -2,7 +2,10 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "host/gallery/pack.h"
@@ -23,6 +26,18 @@ using Opener = std::function<int(archive*)>;
 std::string ErrorOf(archive* handle) {
   const char* text = archive_error_string(handle);
   return text != nullptr ? text : "unknown error";
+}
+
+// Whether the current member is stored, deflated or bzip2-packed, the methods whose decoders
+// take bounded memory: LZMA's and XZ's take the dictionary the member's header asks for, up
+// to gigabytes, before a byte comes out. libarchive names the method in the format's name.
+bool UnpackedMethod(archive* handle) {
+  const char* format = archive_format_name(handle);
+  if (format == nullptr) return false;
+  const std::string_view name(format);
+  return std::ranges::any_of(
+      std::array<std::string_view, 3>{"(uncompressed)", "(deflation)", "(bzip)"},
+      [&](std::string_view method) { return name.find(method) != std::string_view::npos; });
 }
 
 MemberType TypeOf(archive_entry* entry) {
@@ -88,6 +103,12 @@ class ZipReader final : public PackReader {
 
   MemberData Read(size_t limit) override {
     MemberData data;
+    if (!UnpackedMethod(handle_.get())) {
+      const char* format = archive_format_name(handle_.get());
+      return Failed(std::move(data), ReadStatus::Unsupported,
+                    "packed as " + std::string(format != nullptr ? format : "an unknown method") +
+                        ", which galleries do not unpack");
+    }
     std::vector<uint8_t> block(kReadBlock);
     for (;;) {
       const la_ssize_t got = archive_read_data(handle_.get(), block.data(), block.size());

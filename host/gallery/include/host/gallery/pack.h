@@ -32,7 +32,8 @@ struct MemberHeader {
   std::optional<uint64_t> declaredSize;
 };
 
-enum class ReadStatus { Complete, OverBound, Damaged };
+// Unsupported: packed with a method the gallery does not unpack.
+enum class ReadStatus { Complete, OverBound, Damaged, Unsupported };
 
 struct MemberData {
   std::vector<uint8_t> bytes;
